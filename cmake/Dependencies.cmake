@@ -1,0 +1,23 @@
+# Every outside library comes from Debian's packages (scripts/setup.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+if(VOSSA_LUA_PUC)
+  pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1)
+  set(VOSSA_LUA_TARGET PkgConfig::LUA)
+else()
+  pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+  set(VOSSA_LUA_TARGET PkgConfig::LUAJIT)
+endif()
+find_library(LPEG_STATIC NAMES liblua5.1-lpeg.a REQUIRED)
+
+find_package(Protobuf REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(PNG REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
