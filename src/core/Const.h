@@ -4,6 +4,11 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 namespace Com::Vossa::Framework::Utils {
 
 class Const {
@@ -34,6 +39,8 @@ public:
     static inline std::string htmlTag2 = "<!DOCTYPE";
     static inline std::string notFoundTag = "404 Not Found";
     static inline std::string rangeInvalid = "416 Requested Range Not Satisfiable";
+
+    static void Bind(engine::TypeBuilder<Const>& b);
 
     // Editor tooling paths under the engine's data path.
     static std::string LuaBasePath();

@@ -8,6 +8,11 @@
 
 #include "core/TextForm.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 class Debugger {
 public:
     enum class Level { Log = 0, Warning = 1, Error = 2 };
@@ -44,6 +49,8 @@ public:
     // Mirrored by the game manager on the main thread.
     static void SetGameManagerExists(bool exists) { gameManagerExists_.store(exists, std::memory_order_relaxed); }
     static void SetFullLogging(bool on) { fullLogging_.store(on, std::memory_order_relaxed); }
+
+    static void Bind(engine::TypeBuilder<Debugger>& b);
 
     // "yyyy-MM-dd HH:mm:ss <level word> <message>" in local time.
     static std::string FormatLine(Level level, std::string_view message);

@@ -6,7 +6,11 @@
 #include <optional>
 
 #include "core/Debugger.h"
+#include "core/Platform.h"
+#include "core/PlatformAdapter.h"
 #include "core/TextForm.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
 
 namespace {
 
@@ -40,7 +44,9 @@ std::optional<int32_t> ParseInt32(const std::string& text) {
 }  // namespace
 
 void GameConfig::ResetToDefaults(bool ios) {
+    defaultsSet_ = true;
     ios_ = ios;
+    frameworkVersion = engine::Application::version();
     LoadFinished = false;
     Master.clear();
     GameName = ios ? "KAPH_IOS_CHS" : "KAPH_DROID_CHS";
@@ -65,11 +71,28 @@ void GameConfig::ResetToDefaults(bool ios) {
     ZipUrl.clear();
 }
 
-void GameConfig::SetHttpDNS(bool on) { httpDns_ = on; }
+void GameConfig::SetHttpDNS(bool on) {
+    httpDns_ = on;
+    Com::Vossa::Framework::Utils::Platform::SetHttpDNS(on);
+}
 
-void GameConfig::SetHttpTimeout(int32_t seconds) { httpTimeout = seconds; }
+void GameConfig::SetHttpTimeout(int32_t seconds) {
+    httpTimeout = seconds;
+    // The host's own HTTP follows only where requests go through the host.
+    const bool android = !RunningOnIOS() && engine::Application::platform() == engine::PlatformKind::Android;
+    if ((RunningOnIOS() && iosNativeHttp) || (android && androidNativeHttp)) {
+        Com::Vossa::Framework::Utils::Platform::SetHttpTimeout(seconds);
+    }
+}
 
-void GameConfig::Load() {}
+void GameConfig::Load() {
+    EnsureDefaults();
+    if (engine::GameObject* object = engine::GameObject::Find("PlatformAdapter")) {
+        if (auto* adapter = object->GetComponent<PlatformAdapter>())
+            adapter->RegisterReadFileCallback(std::string(configFile), [](const std::string& text) { LoadCallback(text); });
+    }
+    Com::Vossa::Framework::Utils::Platform::ReadFile(std::string(configFile), "PlatformAdapter", "OnReadFileBack");
+}
 
 void GameConfig::LoadCallback(std::string_view text) {
     LoadFinished = true;
@@ -111,3 +134,46 @@ void GameConfig::LoadCallback(std::string_view text) {
     text_key("Channel", Channel);
     int_key("SupportShare", [](int32_t v) { SupportShare = v == 1; });
 }
+
+void GameConfig::EnsureDefaults() {
+    if (defaultsSet_) return;
+    ResetToDefaults(engine::Application::platform() == engine::PlatformKind::IOS);
+}
+
+// ---- script registration: every member but ZipUrl ----
+
+#include "platform/engine/TypeRegistry.h"
+
+void GameConfig::Bind(engine::TypeBuilder<GameConfig>& b) {
+    b.StaticReadOnly("CloseForIOSReview", [] { return CloseForIOSReview; })
+        .StaticReadOnly("configFile", [] { return std::string(configFile); })
+        .StaticReadOnly("LoadFinished", [] { return LoadFinished; })
+        .StaticProperty("Master", &Master)
+        .StaticProperty("GameName", &GameName)
+        .StaticProperty("Locale", &Locale)
+        .StaticProperty("Language", &Language)
+        .StaticProperty("Platform", &Platform)
+        .StaticProperty("RechargeType", &GameConfig::RechargeType, &GameConfig::SetRechargeType)
+        .StaticProperty("PlatformSubType", [] { return PlatformSubType; }, &GameConfig::SetPlatformSubType)
+        .StaticProperty("ChannelID", &ChannelID)
+        .StaticProperty("QuitInGame", [] { return QuitInGame; }, &GameConfig::SetQuitInGame)
+        .StaticProperty("WeiboAppKey", &WeiboAppKey)
+        .StaticProperty("WeiboAppSecret", &WeiboAppSecret)
+        .StaticProperty("Channel", &Channel)
+        .StaticProperty("SupportShare", &SupportShare)
+        .StaticReadOnly("PlatformType", [] { return PlatformType; })
+        .StaticReadOnly("IsVossaSDK", &GameConfig::IsVossaSDK)
+        .StaticReadOnly("frameworkVersion", [] { return frameworkVersion; })
+        .StaticProperty("iosNativeHttp", &iosNativeHttp)
+        .StaticProperty("androidNativeHttp", &androidNativeHttp)
+        .StaticProperty("httpTimeout", [] { return httpTimeout; }, &GameConfig::SetHttpTimeout)
+        .StaticProperty("tcpSendTimeout", &tcpSendTimeout)
+        .StaticProperty("tcpReceiveTimeout", &tcpReceiveTimeout)
+        .StaticProperty("HttpDNS", &GameConfig::HttpDNS, &GameConfig::SetHttpDNS)
+        .StaticMethod("Load", &GameConfig::Load)
+        .StaticMethod("LoadCallback", [](const std::string& text) { LoadCallback(text); })
+        .StaticMethod("SetHttpTimeout", &GameConfig::SetHttpTimeout)
+        .StaticMethod("setPlatformType", &GameConfig::setPlatformType);
+}
+
+VOSSA_REGISTER_TYPE(GameConfig, "GameConfig");

@@ -6,6 +6,11 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 class GameConfig {
 public:
     static constexpr bool CloseForIOSReview = false;
@@ -51,12 +56,17 @@ public:
     static void Load();
     static void LoadCallback(std::string_view text);
 
-    // The per-platform defaults (set at start-up from the running platform; tests choose).
+    // The per-platform defaults (tests choose the platform).
     static void ResetToDefaults(bool ios);
+    // The running platform's defaults, once per process (the first use at start-up).
+    static void EnsureDefaults();
+
+    static void Bind(engine::TypeBuilder<GameConfig>& b);
     static bool RunningOnIOS() { return ios_; }
 
 private:
     static inline int32_t rechargeType_ = 4;
     static inline bool httpDns_ = false;
     static inline bool ios_ = false;
+    static inline bool defaultsSet_ = false;
 };

@@ -1,0 +1,52 @@
+// One empty frame with 1,000 components (empty Update) against a plain loop of 1,000 virtual calls:
+// what the frame loop costs on top of the calls it has to make.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Console.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+
+namespace {
+
+constexpr int kComponents = 1000;
+
+class Empty : public engine::Component {
+public:
+    void Update() override { benchmark::ClobberMemory(); }
+};
+
+void EngineFrame(benchmark::State& state) {
+    engine::Console::SetEcho(false);
+    engine::Engine::Reset();
+    for (int i = 0; i < kComponents; ++i) engine::GameObject::Create("O").AddComponent<Empty>();
+    engine::Engine::Step();  // Start runs in the first frame
+    for (auto _ : state) engine::Engine::Step(1.0 / 30);
+    state.SetItemsProcessed(state.iterations() * kComponents);
+    engine::Engine::Reset();
+}
+BENCHMARK(EngineFrame);
+
+struct Base {
+    virtual ~Base() = default;
+    virtual void Update() = 0;
+};
+struct Derived : Base {
+    void Update() override { benchmark::ClobberMemory(); }
+};
+
+void PlainVirtualLoop(benchmark::State& state) {
+    std::vector<std::unique_ptr<Base>> objects;
+    for (int i = 0; i < kComponents; ++i) objects.push_back(std::make_unique<Derived>());
+    for (auto _ : state) {
+        for (auto& o : objects) o->Update();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(PlainVirtualLoop);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+Config = { name = "demo", tickEvery = 30 }

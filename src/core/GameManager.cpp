@@ -1,0 +1,447 @@
+#include "core/GameManager.h"
+
+#include <cmath>
+
+#include "content/BundleUtils.h"
+#include "content/UpdateManager.h"
+#include "core/Const.h"
+#include "core/Debugger.h"
+#include "core/GameConfig.h"
+#include "core/LaunchLog.h"
+#include "core/Platform.h"
+#include "core/ScriptHost.h"
+#include "core/TextForm.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Messages.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/TypeRegistry.h"
+#include "platform/sdks/CustomerService.h"
+#include "sdk/Global_Facebook_Reporter.h"
+
+namespace Com::Vossa::Framework::Manager {
+
+using Utils::Const;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n\v\f");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n\v\f");
+    return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+const std::vector<GameManager::ManagerSlot>& GameManager::ManagerOrder() {
+    static const std::vector<ManagerSlot> order = {
+        {"BundleManager", true}, {"DownloadManager", true}, {"ResManager", true},     {"UIManager", false},
+        {"MusicManager", true},  {"VideoManager", false},   {"NetworkManager", false}, {"SDKManager", true},
+        {"DownloadZipManager", true}, {"PlatformUtilManager", true},
+    };
+    return order;
+}
+
+GameManager::GameManager() = default;
+
+GameManager::~GameManager() = default;
+
+// ---- derived values ----
+
+bool GameManager::IsLocalDebug() const { return engine::Application::isEditor() && localDebug && !forceUpdate; }
+bool GameManager::IsLuaLocalDebug() const { return engine::Application::isEditor() && luaLocalDebug; }
+bool GameManager::IsHotUpdate() const { return forceUpdate || (hotUpdate && !engine::Application::isEditor()); }
+bool GameManager::IsZipUpdate() const { return forceUpdate || (!engine::Application::isEditor() && !ifSkipDownloadZip); }
+
+std::string GameManager::LanguageTag() const {
+    switch (lanType) {
+        case LanguageType::Thailand: return "thai";
+        case LanguageType::Indonesia: return "indo";
+        default: return "";
+    }
+}
+
+// Rounded, so every millisecond value reads back exactly as written.
+int64_t GameManager::SysTime() const { return std::llround(sysTime * 1000.0); }
+void GameManager::SetSysTime(int64_t milliseconds) { sysTime = static_cast<double>(milliseconds) / 1000.0; }
+
+ScriptHost& GameManager::LuaMgr() {
+    if (!luaMgr_) {
+        luaMgr_ = std::make_unique<ScriptHost>(std::to_string(luaIndex + 1));
+        ++luaIndex;
+        luaMgr_->Start();
+    }
+    return *luaMgr_;
+}
+
+// ---- engine callbacks ----
+
+void GameManager::Awake() {
+    Debugger::SetGameManagerExists(true);
+    Debugger::Log("GameManager.Awake", true);
+    LogoShowEnd = false;
+    if (Utils::Platform::IsAppDebugable()) forceLog = true;
+    Debugger::SetFullLogging(forceLog);
+
+    if (isDistVer) adjustEnvironment = sdks::AttributionEnvironment::Production;
+    Debugger::Log("Adjust environment at this time is: " + sdks::EnvironmentName(adjustEnvironment), true);
+
+    engine::GameObject::Create("Adjust");
+    sdks::AttributionConfig config;
+    config.appToken = attributionAppToken;
+    config.environment = adjustEnvironment;
+    config.allowSuppressLogLevel = true;
+    config.secret = {attributionSecretId, attributionSecretInfo1, attributionSecretInfo2, attributionSecretInfo3, attributionSecretInfo4};
+    config.objectName = "Adjust";
+    config.logLevel = sdks::AttributionLogLevel::Verbose;
+    config.deferredDeeplink = [](const std::string& url) {
+        engine::Console::Write(engine::LogType::Log, "Adjust deferred deeplink URL: " + url);
+    };
+    sdks::Attribution::Start(config);
+    trackEvent(attributionLaunchEventToken, "App_Launch", "1");
+
+    sdks::CustomerService::Init(customerServiceAppKey, customerServiceDomain, customerServiceAppId);
+    ReloadLangType();
+}
+
+void GameManager::Start() {
+    logSavePath = LaunchLog::Open(engine::Application::persistentDataPath(), isDistVer);
+    // The dispatcher exists from here; workers reach the main thread through it.
+    engine::MainThreadDispatcher::Post([] {});
+}
+
+void GameManager::Update() {
+    Debugger::SetFullLogging(forceLog);
+    if (luaMgr_) {
+        try {
+            luaMgr_->PumpFrame();
+        } catch (const std::exception&) {
+            return;  // a failing "Update" ends this frame's pump
+        }
+    }
+    UpdateManager::Instance().Update();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    Debugger::Log(std::string("OnApplicationPause ") + (paused ? "True" : "False"));
+    engine::Application::set_targetFrameRate(paused ? 1 : Const::GameFrameRate);
+    CallIfHost("GameManager.OnApplicationPause", {paused});
+}
+
+void GameManager::OnApplicationQuit() {
+    Debugger::Log("OnApplicationQuit");
+    appWillQuit = true;
+    CallIfHost("GameManager.OnApplicationQuit");
+    StopAllRoutines();
+    // The game-server connection and the bundles are released by their managers once they exist.
+}
+
+void GameManager::OnDestroy() {
+    try {
+        LuaMgr().CallFunction("GameManager.OnDestroy");
+    } catch (const std::exception& e) {
+        Debugger::LogError("GameManager.OnDestroy failed: {0}", e.what());
+    }
+    if (luaMgr_) {
+        luaMgr_->Destroy();
+        luaMgr_.reset();
+    }
+    Debugger::SetGameManagerExists(false);
+}
+
+void GameManager::CallIfHost(const char* function, std::vector<engine::Variant> args) {
+    if (!luaMgr_) return;
+    try {
+        luaMgr_->CallFunction(function, std::move(args));
+    } catch (const std::exception&) {
+        // Already reported by the host; the operation that called ends here.
+    }
+}
+
+// ---- start-up chain ----
+
+void GameManager::Init() {
+    try {
+        Debugger::Log("GameManager.Init", true);
+        appWillQuit = false;
+        Utils::Platform::Init();
+        Debugger::Log("GameManager.InitSdk", true);
+        Debugger::Log("GameManager.InitSdk finished!", true);
+        engine::Screen::set_sleepTimeout(engine::SleepTimeout::NeverSleep);
+        engine::Application::set_targetFrameRate(Const::GameFrameRate);
+        UpdateManager::Instance().Init([this] { OnUpdateManagerReady(); });
+    } catch (const std::exception& e) {
+        Debugger::LogError(e.what());
+    }
+}
+
+void GameManager::OnUpdateManagerReady() {
+    Debugger::Log("UpdateManager Init callback", true);
+    InitManagers();
+    AdaptAspectRatio();
+    InitLua("GameManager.OnInitOK");
+}
+
+void GameManager::InitManagers() {
+    engine::GameObject& object = gameObject();
+    auto& registry = engine::TypeRegistry::Global();
+    for (const auto& slot : ManagerOrder()) {
+        const engine::TypeInfo* type = registry.Find(slot.typeName);
+        if (!type || !type->addComponent) {
+            Debugger::Log("InitManagers: {0} is not part of this build", false, slot.typeName);
+            continue;
+        }
+        // Every existing component of the type goes first; the engine removes it at the end of the frame.
+        for (const auto& c : object.components())
+            if (c && !c->IsPendingDestroy() && type->isInstance && type->isInstance(*c)) engine::Destroy(*c);
+        engine::Component* added = type->addComponent(object);
+        if (slot.callInit)
+            if (auto* init = dynamic_cast<IManagerInit*>(added)) init->Init();
+    }
+    engine::DontDestroyOnLoad(object);
+    Debugger::Log("InitManagers finished ");
+}
+
+void GameManager::AdaptAspectRatio() {
+    // The UI camera's viewport follows the 16:9 picture unless the wide background is on; the UI
+    // root reports its manual size once the UI layer exists (the reference size until then).
+    Debugger::Log("version:{0} ManualSize:{1}x{2}, ScreenSize:{3}x{4}, scale:{5}", true,
+                  Utils::Platform::AppFullVersion(), 750, 1334, engine::Screen::width(), engine::Screen::height(), 1);
+}
+
+void GameManager::InitLua(const std::string& functionName) {
+    Debugger::Log("GameManager.InitLua " + functionName, true);
+    ScriptHost& host = LuaMgr();
+    host.CallFunction("GameManager.Start");
+    if (auto results = host.CallFunction("g_StaticLuaScript"); results && !results->empty()) {
+        // The function answers a list of file names (or the names themselves as results).
+        std::vector<engine::Variant> names;
+        if (const engine::Table* list = (*results)[0].TryTable()) {
+            names = list->Values();
+        } else {
+            names = *results;
+        }
+        for (const auto& name : names) {
+            std::string file = Trim(name.ToText());
+            if (!file.empty()) host.DoFile(file);
+        }
+    }
+    host.CallFunction(functionName);
+    Debugger::Log("GameManager.InitLua finished!", true);
+}
+
+void GameManager::Reload() {
+    isLaunchSuccess = false;
+    LuaMgr().Destroy();
+    luaMgr_.reset();
+    try {
+        InitLua("GameManager.OnReload");
+    } catch (const std::exception& e) {
+        Debugger::LogError(e.what());
+    }
+}
+
+void GameManager::ReloadSDKPrefab() { ReloadLangType(); }
+
+void GameManager::ReloadLangType() {
+    int stored = engine::PlayerPrefs::GetInt(Const::AppPrefix + "lanType", 0);
+    if (stored > 0) {
+        lanType = static_cast<LanguageType>(stored);
+        sdks::CustomerService::SetLanguage(stored == static_cast<int>(LanguageType::Thailand) ? "th" : "en");
+    } else if (lanType == LanguageType::None) {
+        lanType = LanguageType::English;
+    }
+}
+
+void GameManager::QuitApp() {
+    if (PressedQuit) return;
+    PressedQuit = true;
+    // With an SDK manager its exit dialog asks first; without one the app quits at once.
+    engine::Application::Quit();
+}
+
+void GameManager::DelayCall(std::function<void()> func, float delay) {
+    if (!func) return;
+    StartRoutine([](std::function<void()> f, float d) -> engine::Routine {
+        if (d == 0) {
+            co_await engine::NextFrame{};
+        } else {
+            co_await engine::WaitForSeconds{d};
+        }
+        f();
+    }(std::move(func), delay));
+}
+
+void GameManager::CancelAllCall() { StopAllRoutines(); }
+
+void GameManager::TestLaunchSuccess() {
+    if (isLaunchSuccess) {
+        Debugger::Log("Launch Success");
+        return;
+    }
+    isLaunchSuccess = true;
+    Debugger::Log("Launch Failed");
+}
+
+// ---- outside SDK relays ----
+
+void GameManager::trackEvent(const std::string& eventToken, const std::string& urlCbKey, const std::string& urlCbVal) {
+    Debugger::Log("Adjust trackEvent: eventToken {0} urlCbKey {1} urlCbVal {2}", false, eventToken, urlCbKey, urlCbVal);
+    sdks::AttributionEvent event;
+    event.token = eventToken;
+    event.callbackParameters[urlCbKey] = urlCbVal;
+    sdks::Attribution::TrackEvent(event);
+}
+
+void GameManager::trackPurchase(const std::string& eventToken, double num, const std::string& productionId,
+                                const std::string& currencySymbol) {
+    Debugger::Log("Adjust trackEvent: eventToken {0} num {1} productionId {2}", false, eventToken, num, productionId);
+    sdks::AttributionEvent event;
+    event.token = eventToken;
+    event.hasRevenue = true;
+    event.revenue = num;
+    event.currency = currencySymbol;
+    event.callbackParameters["recharge"] = Utils::NumberText(num);
+    sdks::Attribution::TrackEvent(event);
+}
+
+void GameManager::setDeviceToken(const std::string& token) {
+    if (token.empty()) {
+        Debugger::LogWarning("Adjust get device token failed, token is empty");
+        return;
+    }
+    Debugger::Log("Adjust device token received");
+    sdks::Attribution::SetDeviceToken(token);
+}
+
+void GameManager::requestTrackingAuthorizationWithCompletionHandler() {
+    Debugger::Log("Adjust requestTrackingAuthorizationWithCompletionHandler");
+}
+
+void GameManager::ShowElva(const std::string& playerName, const std::string& playerUID, const std::string& serverID,
+                           const std::string& showConversationFlag) {
+    sdks::CustomerService::ShowConversation(playerName, playerUID, serverID, showConversationFlag);
+}
+
+void GameManager::ShowSingleFAQ(const std::string& faqId) { sdks::CustomerService::ShowSingleFAQ(faqId); }
+
+void GameManager::FBEvent_CustomEvent(const std::string& logEvent) {
+    Debugger::Log("FBEvent_CustomEvent " + logEvent);
+    Global_Facebook_Reporter::reportFacebookEvent(logEvent, 1);
+}
+
+void GameManager::FBEvent_ReportComponyLevel(const std::string& level) {
+    Debugger::Log("FBEvent_ReportComponyLevel " + level);
+    Global_Facebook_Reporter::reportAchievedLevel(level);
+}
+
+void GameManager::FBEvent_ReportCompleteTutorial(const std::string& successCode) {
+    Debugger::Log("FBEvent_ReportCompleteTutorial " + successCode);
+    Global_Facebook_Reporter::reportCompleteTutorial(successCode);
+}
+
+void GameManager::FBEvent_LogPurchasedEvent(int32_t numItems, const std::string& contentType, const std::string& contentId,
+                                            const std::string& currency, double price) {
+    Debugger::Log("FBEvent_LogPurchasedEvent numItems {0} contentType {1} contentId {2} currency {3} price {4}", false, numItems,
+                  contentType, contentId, currency, price);
+    Global_Facebook_Reporter::LogPurchasedEvent(numItems, contentType, contentId, currency, price);
+}
+
+void GameManager::FBEvent_LogUnlockedAchievementEvent(const std::string& description) {
+    Debugger::Log("FBEvent_LogUnlockedAchievementEvent " + description);
+    Global_Facebook_Reporter::LogUnlockedAchievementEvent(description);
+}
+
+void GameManager::ConnectRemoteDebugger(const std::string& ip, int32_t port) {
+    if (luaMgr_) luaMgr_->ConnectRemoteDebugger(ip, port, isDistVer);
+}
+
+// ---- script registration ----
+
+void GameManager::Bind(engine::TypeBuilder<GameManager>& b) {
+    b.Base<engine::Component>()
+        .AsComponent()
+        .Property("localDebug", &GameManager::localDebug)
+        .Property("hotUpdate", &GameManager::hotUpdate)
+        .Property("useConcurrentHotUpdate", &GameManager::useConcurrentHotUpdate)
+        .Property("luaLocalDebug", &GameManager::luaLocalDebug)
+        .ReadOnly("localIncrement", &GameManager::localIncrement)
+        .Property("forceLog", [](GameManager& gm) { return gm.forceLog; },
+                  [](GameManager& gm, bool on) {
+                      gm.forceLog = on;
+                      Debugger::SetFullLogging(on);
+                  })
+        .Property("forceUpdate", &GameManager::forceUpdate)
+        .Property("editorPlatform", &GameManager::editorPlatform)
+        .Property("editorChannelType", &GameManager::editorChannelType)
+        .Property("editorChannelID", &GameManager::editorChannelID, &GameManager::set_editorChannelID)
+        .Property("lanType", &GameManager::lanType)
+        .Property("isDistVer", &GameManager::isDistVer)
+        .Property("isSDKDist", &GameManager::isSDKDist)
+        .Property("ServerEntry", &GameManager::ServerEntry)
+        .Property("iPadBg", &GameManager::iPadBg)
+        .Property("ifSkipDownloadZip", &GameManager::ifSkipDownloadZip)
+        .Property("isLaunchSuccess", &GameManager::isLaunchSuccess)
+        .Property("adjustEnvironment", &GameManager::adjustEnvironment)
+        .Property("LogoShowEnd", &GameManager::LogoShowEnd)
+        .Property("PressedQuit", &GameManager::PressedQuit)
+        .ReadOnly("luaIndex", &GameManager::luaIndex)
+        .ReadOnly("logSavePath", &GameManager::logSavePath)
+        .ReadOnly("IsLocalDebug", &GameManager::IsLocalDebug)
+        .ReadOnly("IsLuaLocalDebug", &GameManager::IsLuaLocalDebug)
+        .ReadOnly("IsHotUpdate", &GameManager::IsHotUpdate)
+        .ReadOnly("LanguageTag", &GameManager::LanguageTag)
+        .ReadOnly("AppWillQuit", &GameManager::AppWillQuit)
+        .Property("SysTime", &GameManager::SysTime, &GameManager::SetSysTime)
+        // Settings of the build, set by the scene.
+        .Property("attributionAppToken", &GameManager::attributionAppToken)
+        .Property("attributionSecretId", &GameManager::attributionSecretId)
+        .Property("attributionSecretInfo1", &GameManager::attributionSecretInfo1)
+        .Property("attributionSecretInfo2", &GameManager::attributionSecretInfo2)
+        .Property("attributionSecretInfo3", &GameManager::attributionSecretInfo3)
+        .Property("attributionSecretInfo4", &GameManager::attributionSecretInfo4)
+        .Property("attributionLaunchEventToken", &GameManager::attributionLaunchEventToken)
+        .Property("customerServiceAppKey", &GameManager::customerServiceAppKey)
+        .Property("customerServiceDomain", &GameManager::customerServiceDomain)
+        .Property("customerServiceAppId", &GameManager::customerServiceAppId)
+        .Method("Init", &GameManager::Init)
+        // A reload destroys the state the calling script runs in: it runs after the call returns.
+        .Method("Reload", [](GameManager& gm) {
+            engine::Ref<GameManager> ref(gm);
+            engine::MainThreadDispatcher::Post([ref] {
+                if (ref) ref->Reload();
+            });
+        })
+        .Method("ReloadSDKPrefab", &GameManager::ReloadSDKPrefab)
+        .Method("ReloadLangType", &GameManager::ReloadLangType)
+        .Method("QuitApp", &GameManager::QuitApp)
+        .Method("DelayCall", &GameManager::DelayCall)
+        .Method("CancelAllCall", &GameManager::CancelAllCall)
+        .Method("TestLaunchSuccess", &GameManager::TestLaunchSuccess)
+        .Method("trackEvent", &GameManager::trackEvent)
+        .Method("trackPurchase", &GameManager::trackPurchase)
+        .Method("requestTrackingAuthorizationWithCompletionHandler", &GameManager::requestTrackingAuthorizationWithCompletionHandler)
+        .Method("ShowElva", &GameManager::ShowElva)
+        .Method("ShowSingleFAQ", &GameManager::ShowSingleFAQ)
+        .Method("FBEvent_CustomEvent", &GameManager::FBEvent_CustomEvent)
+        .Method("FBEvent_ReportComponyLevel", &GameManager::FBEvent_ReportComponyLevel)
+        .Method("FBEvent_ReportCompleteTutorial", &GameManager::FBEvent_ReportCompleteTutorial)
+        .Method("FBEvent_LogPurchasedEvent", &GameManager::FBEvent_LogPurchasedEvent)
+        .Method("FBEvent_LogUnlockedAchievementEvent", &GameManager::FBEvent_LogUnlockedAchievementEvent)
+        .Method("ConnectRemoteDebugger", &GameManager::ConnectRemoteDebugger)
+        .Enum<LanguageType>("LanguageType", {{"None", LanguageType::None},
+                                             {"English", LanguageType::English},
+                                             {"Thailand", LanguageType::Thailand},
+                                             {"Indonesia", LanguageType::Indonesia}})
+        .Enum<CHANNEL_TYPE>("CHANNEL_TYPE", {{"IOS_MAIN", CHANNEL_TYPE::IOS_MAIN},
+                                             {"ANDROID_MAIN", CHANNEL_TYPE::ANDROID_MAIN},
+                                             {"ANDROID_HARDCORE", CHANNEL_TYPE::ANDROID_HARDCORE},
+                                             {"ANDROID_OTHER", CHANNEL_TYPE::ANDROID_OTHER},
+                                             {"ANDROID_OTHER_BACKUP", CHANNEL_TYPE::ANDROID_OTHER_BACKUP}});
+}
+
+VOSSA_REGISTER_TYPE(GameManager, "Com.Vossa.Framework.Manager.GameManager");
+
+}  // namespace Com::Vossa::Framework::Manager

@@ -1,0 +1,155 @@
+#include "core/PlatformAdapter.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "core/Debugger.h"
+#include "core/GameConfig.h"
+#include "core/GameManager.h"
+#include "core/ioo.h"
+#include "net/NetworkManager.h"
+#include "platform/engine/GameObject.h"
+
+namespace {
+
+using Com::Vossa::Framework::Net::LuaBytes;
+using Com::Vossa::Framework::Net::NetworkManager;
+
+constexpr std::string_view kCodeMarker = "HttpRetCode:";
+constexpr std::string_view kDataMarker = "HttpRetData:";
+constexpr std::string_view kTagMarker = "HttpExtData:";
+
+std::optional<int32_t> ParseInt32(std::string_view text) {
+    int32_t value = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [p, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || p != end || begin == end) return std::nullopt;
+    return value;
+}
+
+struct HttpAnswer {
+    std::string_view code;
+    std::string_view data;
+    std::string_view tag;
+};
+
+// Code up to the first data marker, tag after the last tag marker, the data in between.
+std::optional<HttpAnswer> SplitHttpAnswer(std::string_view message) {
+    const size_t code = message.find(kCodeMarker);
+    if (code == std::string_view::npos) return std::nullopt;
+    const size_t codeStart = code + kCodeMarker.size();
+    const size_t data = message.find(kDataMarker, codeStart);
+    if (data == std::string_view::npos) return std::nullopt;
+    const size_t dataStart = data + kDataMarker.size();
+    const size_t tag = message.rfind(kTagMarker);
+    if (tag == std::string_view::npos || tag < dataStart) return std::nullopt;
+    return HttpAnswer{message.substr(codeStart, data - codeStart), message.substr(dataStart, tag - dataStart),
+                      message.substr(tag + kTagMarker.size())};
+}
+
+}  // namespace
+
+PlatformAdapter::PlatformAdapter() {
+    RegisterMessage("OnReadFileBack", [this](const std::string& m) { OnReadFileBack(m); });
+    RegisterMessage("OnHttpBack", [this](const std::string& m) { OnHttpBack(m); });
+    RegisterMessage("OnInitBack", [this](const std::string& m) { OnInitBack(m); });
+    RegisterMessage("OnLoginBack", [this](const std::string& m) { OnLoginBack(m); });
+    RegisterMessage("OnGotUserInfoBack", [this](const std::string& m) { OnGotUserInfoBack(m); });
+    RegisterMessage("OnLogoutBack", [this](const std::string& m) { OnLogoutBack(m); });
+    RegisterMessage("OnSwitchAccountBack", [this](const std::string& m) { OnSwitchAccountBack(m); });
+    RegisterMessage("OnPayBack", [this](const std::string& m) { OnPayBack(m); });
+    RegisterMessage("OnRequestProductBack", [this](const std::string& m) { OnRequestProductBack(m); });
+    RegisterMessage("OnShareBack", [this](const std::string& m) { OnShareBack(m); });
+    RegisterMessage("OnQuitBack", [this](const std::string& m) { OnQuitBack(m); });
+    RegisterMessage("OnNotchBack", [this](const std::string& m) { OnNotchBack(m); });
+    RegisterMessage("OnSafeAreaChangedBack", [this](const std::string& m) { OnSafeAreaChangedBack(m); });
+    RegisterMessage("OnGetRegistrationTokenBack", [this](const std::string& m) { OnGetRegistrationTokenBack(m); });
+    // Registered with the host, but nothing here handles them: taken and dropped quietly.
+    for (const char* unhandled : {"OnGetADIDBack", "OnGoogleGameServicesCallback", "OnMessageBoxBack"})
+        RegisterMessage(unhandled, [](const std::string&) {});
+}
+
+void PlatformAdapter::RegisterReadFileCallback(const std::string& fileName, CallbackString cb) {
+    readFileCallback_[fileName] = std::move(cb);
+}
+
+void PlatformAdapter::OnReadFileBack(const std::string& message) {
+    const size_t split = message.find('|');
+    const std::string name = message.substr(0, split);
+    Debugger::Log("OnReadFileBack: " + name);
+    if (split == std::string::npos) {
+        Debugger::LogError("error! OnReadFileBack no spliter '|' !!!");
+        return;
+    }
+    auto it = readFileCallback_.find(name);
+    if (it == readFileCallback_.end() || !it->second) {
+        Debugger::LogError("OnReadFileBack not find:" + name);
+        return;
+    }
+    // Copied first: the callback may register again and replace itself.
+    CallbackString cb = it->second;
+    cb(message.substr(split + 1));
+}
+
+void PlatformAdapter::OnHttpBack(const std::string& message) {
+    // UIManager::HideLoading on ioo::uiManager goes here, whatever the answer.
+    std::optional<HttpAnswer> answer = SplitHttpAnswer(message);
+    if (!answer) return;
+
+    int32_t code = -1;
+    if (std::optional<int32_t> parsed = ParseInt32(answer->code)) {
+        code = *parsed;
+    } else {
+        Debugger::LogError("retCode error! " + std::string(answer->code));
+    }
+
+    if (answer->tag.starts_with("vossasdk")) {
+        // VossaHTTP::OnBack(code, data, tag) of the account client goes here.
+        return;
+    }
+    std::optional<int32_t> key = ParseInt32(answer->tag);
+    if (!key) {
+        Debugger::LogError("msgId error! " + std::string(answer->tag));
+        return;
+    }
+    NetworkManager::AddEvent(*key, code == 0 ? LuaBytes::FromBytes(std::string(answer->data))
+                                             : LuaBytes::FromText(std::to_string(code)));
+}
+
+void PlatformAdapter::OnInitBack(const std::string& text) {
+    Debugger::Log("OnInitBack " + text);
+    // SDKManager::OnInitBack(text) on ioo::sdkManager goes here.
+}
+
+// The SDK manager's handlers of the same names, on ioo::sdkManager, go in these; without it the
+// messages are dropped.
+void PlatformAdapter::OnLoginBack(const std::string& text) {}
+void PlatformAdapter::OnGotUserInfoBack(const std::string& text) {}
+void PlatformAdapter::OnLogoutBack(const std::string& text) {}
+void PlatformAdapter::OnSwitchAccountBack(const std::string& text) {}
+void PlatformAdapter::OnPayBack(const std::string& text) {}
+void PlatformAdapter::OnRequestProductBack(const std::string& text) {}
+void PlatformAdapter::OnShareBack(const std::string& text) {}
+void PlatformAdapter::OnQuitBack(const std::string& text) {}
+
+// PlatformUtilManager's handlers of the same names, on ioo::platformUtilManager, go in these.
+void PlatformAdapter::OnNotchBack(const std::string& text) {}
+void PlatformAdapter::OnSafeAreaChangedBack(const std::string& text) {}
+
+void PlatformAdapter::OnGetRegistrationTokenBack(const std::string& token) {
+    if (auto* gm = Com::Vossa::Framework::Utils::ioo::gameManager()) gm->setDeviceToken(token);
+}
+
+void PlatformAdapter::Awake() {
+    readFileCallback_.clear();
+    engine::DontDestroyOnLoad(gameObject());
+    GameConfig::Load();
+}
+
+void PlatformAdapter::Start() { StartupWait(); }
+
+void PlatformAdapter::Bind(engine::TypeBuilder<PlatformAdapter>& b) { b.Base<engine::Component>().AsComponent().Hidden(); }
+
+VOSSA_REGISTER_TYPE(PlatformAdapter, "PlatformAdapter");

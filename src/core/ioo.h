@@ -1,0 +1,43 @@
+#pragma once
+// The service locator through which code and scripts reach the managers. Each getter finds its
+// component on its object on first use, keeps it, and looks again when the kept one is missing,
+// destroyed, or waiting to be destroyed. Main thread only; every getter answers null when absent.
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypeRegistry.h"
+
+namespace Com::Vossa::Framework::Manager {
+class GameManager;
+class ScriptHost;
+}  // namespace Com::Vossa::Framework::Manager
+
+namespace Com::Vossa::Framework::Utils {
+
+class ioo {
+public:
+    static engine::GameObject* manager();
+    static Manager::GameManager* gameManager();
+    // Not kept: null without a game manager or while the application quits; otherwise the game
+    // manager's host, created when there is none.
+    static Manager::ScriptHost* luaMgr();
+
+    static void Bind(engine::TypeBuilder<ioo>& b);
+
+    // The first live component of T on the "GameManager" object, kept in `cache`.
+    template <class T>
+    static T* Lookup(engine::Ref<T>& cache) {
+        if (cache && !cache->IsPendingDestroy()) return cache.get();
+        cache = nullptr;
+        if (engine::GameObject* m = manager()) cache = FirstLive<T>(*m);
+        return cache.get();
+    }
+
+    // The first component of T on the object that is not waiting to be destroyed.
+    template <class T>
+    static T* FirstLive(const engine::GameObject& object) {
+        for (T* c : object.GetComponents<T>())
+            if (!c->IsPendingDestroy()) return c;
+        return nullptr;
+    }
+};
+
+}  // namespace Com::Vossa::Framework::Utils

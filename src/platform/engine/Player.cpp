@@ -1,0 +1,196 @@
+#include "platform/engine/Player.h"
+
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "platform/engine/Engine.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: player run APP [--data DIR] [--frames N | --seconds S] [--editor]\n"
+    "       player --help\n"
+    "\n"
+    "Runs the app in folder APP headless: loads APP/scene.json, runs frames in real time at the\n"
+    "app's target frame rate and, at the last frame, quits the app the engine's way.\n"
+    "\n"
+    "  --data DIR     the app's persistent data folder (created when missing); default\n"
+    "                 $XDG_DATA_HOME/vossa/<name of APP>, or ~/.local/share/vossa/<name of APP>\n"
+    "  --frames N     run N frames, then quit\n"
+    "  --seconds S    run for S seconds of real time, then quit\n"
+    "                 (neither: run until the app quits, or SIGINT / SIGTERM)\n"
+    "  --editor       run as inside the editor (the platform is the editor, not android)\n"
+    "\n"
+    "Exit status: 0 after a run, 2 for bad usage or a missing or malformed app folder or scene.\n";
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void OnStopSignal(int) { stopRequested.store(true); }
+
+struct Options {
+    std::string app;
+    std::string data;
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    bool editor = false;
+};
+
+// Parses `run APP ...`; on failure gives the reason.
+std::optional<Options> Parse(const std::vector<std::string>& args, std::string& why) {
+    Options o;
+    if (args.empty() || args[0] != "run") {
+        why = args.empty() ? "no command given" : "unknown command '" + args[0] + "'";
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* option) -> const std::string* {
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+                why = std::string(option) + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--data") {
+            const std::string* v = value("--data");
+            if (!v) return std::nullopt;
+            o.data = *v;
+        } else if (a == "--frames") {
+            const std::string* v = value("--frames");
+            if (!v) return std::nullopt;
+            int n = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || end != v->data() + v->size() || n < 1) {
+                why = "--frames needs a whole number of frames, at least 1";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--seconds") {
+            const std::string* v = value("--seconds");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            const double s = std::strtod(v->c_str(), &end);
+            if (v->empty() || *end != '\0' || !(s > 0) || s > 1e9) {
+                why = "--seconds needs a number of seconds above 0";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (a == "--editor") {
+            o.editor = true;
+        } else if (!a.empty() && a[0] == '-') {
+            why = "unknown option '" + a + "'";
+            return std::nullopt;
+        } else if (o.app.empty()) {
+            o.app = a;
+        } else {
+            why = "more than one app folder given";
+            return std::nullopt;
+        }
+    }
+    if (o.app.empty()) {
+        why = "no app folder given";
+        return std::nullopt;
+    }
+    if (o.frames && o.seconds) {
+        why = "--frames and --seconds exclude each other";
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::string FolderName(const std::string& folder) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (!p.has_filename()) p = p.parent_path();
+    return p.filename().string();
+}
+
+}  // namespace
+
+std::string DefaultDataFolder(const std::string& appFolder) {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = fs::path(home) / ".local" / "share";
+    } else {
+        return {};
+    }
+    return (base / "vossa" / FolderName(appFolder)).string();
+}
+
+int RunPlayer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        out << kUsage;
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "run" && (args[1] == "--help" || args[1] == "-h")) {
+        out << kUsage;
+        return 0;
+    }
+    std::string why;
+    const auto options = Parse(args, why);
+    if (!options) {
+        err << "player: " << why << "\n" << kUsage;
+        return 2;
+    }
+    std::error_code ec;
+    if (!fs::exists(options->app, ec)) {
+        err << "player: error: app folder '" << options->app << "' does not exist\n";
+        return 2;
+    }
+    if (!fs::is_directory(options->app, ec)) {
+        err << "player: error: '" << options->app << "' is not a folder\n";
+        return 2;
+    }
+    const fs::path scene = fs::path(options->app) / "scene.json";
+    if (!fs::is_regular_file(scene, ec)) {
+        err << "player: error: app folder '" << options->app << "' has no scene.json\n";
+        return 2;
+    }
+    const std::string data = options->data.empty() ? DefaultDataFolder(options->app) : options->data;
+    if (data.empty()) {
+        err << "player: error: no data folder: give --data DIR (HOME is not set)\n";
+        return 2;
+    }
+    if (!fs::create_directories(data, ec) && ec) {
+        err << "player: error: cannot create data folder '" << data << "': " << ec.message() << "\n";
+        return 2;
+    }
+
+    AppSettings settings;
+    settings.appFolder = options->app;
+    settings.dataFolder = data;
+    settings.platform = options->editor ? PlatformKind::Editor : PlatformKind::Android;
+    Engine::Reset(settings);
+    if (!Engine::RunAppStartHooks(&why)) {
+        err << "player: error: " << why << "\n";
+        return 2;
+    }
+    if (!Engine::LoadScene(scene, &why)) {
+        err << "player: error: " << why << "\n";
+        return 2;
+    }
+
+    stopRequested.store(false);
+    auto previousInt = std::signal(SIGINT, OnStopSignal);
+    auto previousTerm = std::signal(SIGTERM, OnStopSignal);
+    RealTimeLimits limits;
+    limits.frames = options->frames;
+    limits.seconds = options->seconds;
+    limits.stopRequested = &stopRequested;
+    Engine::RunRealTime(limits);
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    return 0;
+}
+
+}  // namespace engine

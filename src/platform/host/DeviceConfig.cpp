@@ -1,0 +1,175 @@
+#include "platform/host/DeviceConfig.h"
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace host {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Reader {
+    const Json& root;
+    std::string* error;
+    bool ok = true;
+
+    bool Fail(const std::string& key, const char* want) {
+        if (ok && error) *error = "host.json: \"" + key + "\" must be " + want;
+        ok = false;
+        return false;
+    }
+
+    const Json* Find(const char* key) const {
+        auto it = root.find(key);
+        return it == root.end() ? nullptr : &*it;
+    }
+
+    void Text(const char* key, std::string& out) {
+        if (const Json* v = Find(key)) {
+            if (v->is_string()) out = v->get<std::string>();
+            else Fail(key, "a string");
+        }
+    }
+    void Text(const char* key, std::optional<std::string>& out) {
+        if (const Json* v = Find(key)) {
+            if (v->is_string()) out = v->get<std::string>();
+            else Fail(key, "a string");
+        }
+    }
+    void Int32(const char* key, int32_t& out) {
+        if (const Json* v = Find(key)) {
+            if (v->is_number_integer() && v->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                v->get<int64_t>() <= std::numeric_limits<int32_t>::max())
+                out = static_cast<int32_t>(v->get<int64_t>());
+            else Fail(key, "a 32-bit integer");
+        }
+    }
+    void Int64(const char* key, int64_t& out) {
+        if (const Json* v = Find(key)) {
+            if (v->is_number_integer() && !(v->is_number_unsigned() && v->get<uint64_t>() > INT64_MAX))
+                out = v->get<int64_t>();
+            else Fail(key, "a 64-bit integer");
+        }
+    }
+    void Bool(const char* key, bool& out) {
+        if (const Json* v = Find(key)) {
+            if (v->is_boolean()) out = v->get<bool>();
+            else Fail(key, "true or false");
+        }
+    }
+    void Names(const char* key, std::set<std::string>& out) {
+        const Json* v = Find(key);
+        if (!v) return;
+        if (!v->is_array()) {
+            Fail(key, "an array of strings");
+            return;
+        }
+        for (const Json& item : *v) {
+            if (!item.is_string()) {
+                Fail(key, "an array of strings");
+                return;
+            }
+            out.insert(item.get<std::string>());
+        }
+    }
+};
+
+}  // namespace
+
+bool ParseDeviceConfig(const Json& json, DeviceConfig& out, std::string* error) {
+    if (!json.is_object()) {
+        if (error) *error = "host.json must hold a JSON object";
+        return false;
+    }
+    DeviceConfig c;
+    Reader r{json, error};
+
+    std::string package;
+    r.Text("package", package);
+    c.package = package;
+    if (const Json* s = r.Find("screen")) {
+        auto member = [&](const char* name) -> const Json* {
+            if (!s->is_object()) return nullptr;
+            auto it = s->find(name);
+            return it == s->end() ? nullptr : &*it;
+        };
+        const Json* w = member("width");
+        const Json* h = member("height");
+        if (w && h && w->is_number_integer() && h->is_number_integer() && w->get<int64_t>() > 0 &&
+            h->get<int64_t>() > 0 && w->get<int64_t>() <= 100000 && h->get<int64_t>() <= 100000)
+            c.screen = ScreenSize{static_cast<int>(w->get<int64_t>()), static_cast<int>(h->get<int64_t>())};
+        else r.Fail("screen", "{\"width\": pixels, \"height\": pixels}");
+    }
+    r.Text("uuid", c.uuid);
+    r.Text("imei", c.imei);
+    r.Text("androidId", c.androidId);
+    r.Text("macAddress", c.macAddress);
+    r.Text("adid", c.adid);
+    r.Text("registrationToken", c.registrationToken);
+    r.Int32("sysVersion", c.sysVersion);
+    r.Text("appVersion", c.appVersion);
+    r.Int32("appBuild", c.appBuild);
+    r.Text("deviceName", c.deviceName);
+    r.Text("deviceType", c.deviceType);
+    r.Text("externalTempPath", c.externalTempPath);
+    r.Text("tempPath", c.tempPath);
+    r.Text("externalPersistentPath", c.externalPersistentPath);
+    r.Text("persistentPath", c.persistentPath);
+    r.Int64("availableInternalSpace", c.availableInternalSpace);
+    r.Bool("debuggable", c.debuggable);
+    if (const Json* v = r.Find("safeArea")) {
+        if (v->is_string()) c.safeArea = v->get<std::string>();
+        else if (v->is_object()) c.safeArea = v->dump();
+        else r.Fail("safeArea", "an object or a string");
+    }
+    r.Names("installedApps", c.installedApps);
+    r.Names("failing", c.failing);
+    if (const Json* v = r.Find("answers")) {
+        if (!v->is_object()) {
+            r.Fail("answers", "an object of strings");
+        } else {
+            for (const auto& [method, text] : v->items()) {
+                if (!text.is_string()) {
+                    r.Fail("answers", "an object of strings");
+                    break;
+                }
+                c.answers[method] = text.get<std::string>();
+            }
+        }
+    }
+    if (!r.ok) return false;
+    out = std::move(c);
+    return true;
+}
+
+bool LoadDeviceConfig(const std::filesystem::path& appFolder, DeviceConfig& out, std::string* error) {
+    const std::filesystem::path file = appFolder / "host.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        out = DeviceConfig{};
+        return true;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        if (error) *error = "cannot read " + file.string();
+        return false;
+    }
+    Json json = Json::parse(text.str(), nullptr, false);
+    if (json.is_discarded()) {
+        if (error) *error = file.string() + " is not valid JSON";
+        return false;
+    }
+    DeviceConfig parsed;
+    if (!ParseDeviceConfig(json, parsed, error)) return false;
+    if (!parsed.package.empty() && parsed.package.is_relative()) parsed.package = appFolder / parsed.package;
+    out = std::move(parsed);
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,62 @@
+#include "platform/lua/ScriptFunction.h"
+
+#include <string>
+
+#include "platform/engine/Console.h"
+#include "platform/lua/Binding.h"
+
+namespace lua {
+
+namespace {
+
+struct StackGuard {
+    explicit StackGuard(lua_State* l) : L(l), top(lua_gettop(l)) {}
+    ~StackGuard() { lua_settop(L, top); }
+    lua_State* L;
+    int top;
+};
+
+}  // namespace
+
+ScriptFunction::~ScriptFunction() {
+    std::unique_lock lock(link_->mutex);
+    State* state = link_->state;
+    if (!state) return;  // the state is gone and its references with it
+    if (std::this_thread::get_id() != link_->owner) {
+        // The Lua state is not ours to touch here: the next pump releases it.
+        link_->pending.push_back(ref_);
+        return;
+    }
+    lock.unlock();
+    luaL_unref(state->active(), LUA_REGISTRYINDEX, ref_);
+}
+
+bool ScriptFunction::BelongsTo(const State& state) const { return link_ == state.link() && link_->state == &state; }
+
+std::vector<engine::Variant> ScriptFunction::Call(std::span<const engine::Variant> args) {
+    if (std::this_thread::get_id() != link_->owner) {
+        engine::Console::Write(engine::LogType::Error, "A script function was called off the script thread; the call is dropped");
+        return {};
+    }
+    State* state = link_->state;
+    if (!state) {
+        engine::Console::Write(engine::LogType::Warning, "A script function of script state " + std::to_string(link_->generation) +
+                                                             " was called after that state was destroyed; nothing was run");
+        return {};
+    }
+    lua_State* L = state->active();
+    StackGuard guard(L);
+    if (!lua_checkstack(L, static_cast<int>(args.size()) + 4)) throw state->MakeError("Lua stack overflow");
+    int base = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state->refs().handler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    for (const engine::Variant& v : args) binding::Push(*state, L, v);
+    if (lua_pcall(L, static_cast<int>(args.size()), LUA_MULTRET, base + 1) != 0) throw state->MakeError(L, -1);
+    std::vector<engine::Variant> results;
+    int top = lua_gettop(L);
+    results.reserve(static_cast<size_t>(top - base - 1));
+    for (int i = base + 2; i <= top; ++i) results.push_back(binding::ToVariant(*state, L, i));
+    return results;
+}
+
+}  // namespace lua
