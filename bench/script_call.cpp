@@ -38,6 +38,7 @@ function OnLevelWasLoaded() end
 function Add(a, b) return a + b end
 function AddByName(a, b) return a + b end
 function OnInt(n) end
+function Notify(a, b) end
 )";
 
 // One host for the whole program, booted from a small app folder of its own.
@@ -55,6 +56,7 @@ struct Bench {
         host = std::make_unique<ScriptHost>("1");
         host->Start();
         host->GetFunction("Add");
+        host->GetFunction("Notify");
         engine::Engine::Step();
     }
     ~Bench() {
@@ -92,6 +94,27 @@ void BM_CallFunction_Cached(benchmark::State& s) {
     }
 }
 BENCHMARK(BM_CallFunction_Cached);
+
+// The framework's usual call: an event with arguments, the script answers nothing.
+void BM_HandWritten_GetfieldPcall_NoResults(benchmark::State& s) {
+    lua_State* L = Shared().host->state()->L();
+    for (auto _ : s) {
+        lua_getfield(L, LUA_GLOBALSINDEX, "Notify");
+        lua_pushnumber(L, 1.0);
+        lua_pushnumber(L, 2.0);
+        if (lua_pcall(L, 2, 0, 0) != 0) s.SkipWithError("pcall failed");
+    }
+}
+BENCHMARK(BM_HandWritten_GetfieldPcall_NoResults);
+
+void BM_CallFunction_Cached_NoResults(benchmark::State& s) {
+    ScriptHost& host = *Shared().host;
+    for (auto _ : s) {
+        auto results = host.CallFunction("Notify", {1.0, 2.0});
+        benchmark::DoNotOptimize(results);
+    }
+}
+BENCHMARK(BM_CallFunction_Cached_NoResults);
 
 void BM_CallFunction_ByName(benchmark::State& s) {
     ScriptHost& host = *Shared().host;

@@ -11,6 +11,7 @@
 #include "core/Platform.h"
 #include "core/ScriptHost.h"
 #include "core/TextForm.h"
+#include "core/Util.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Messages.h"
@@ -208,7 +209,8 @@ void GameManager::AdaptAspectRatio() {
     // The UI camera's viewport follows the 16:9 picture unless the wide background is on; the UI
     // root reports its manual size once the UI layer exists (the reference size until then).
     Debugger::Log("version:{0} ManualSize:{1}x{2}, ScreenSize:{3}x{4}, scale:{5}", true,
-                  Utils::Platform::AppFullVersion(), 750, 1334, engine::Screen::width(), engine::Screen::height(), 1);
+                  Utils::Platform::AppFullVersion(), 750, 1334, engine::Screen::width(), engine::Screen::height(),
+                  Utils::Util::GetScaling());
 }
 
 void GameManager::InitLua(const std::string& functionName) {
@@ -246,7 +248,7 @@ void GameManager::Reload() {
 void GameManager::ReloadSDKPrefab() { ReloadLangType(); }
 
 void GameManager::ReloadLangType() {
-    int stored = engine::PlayerPrefs::GetInt(Const::AppPrefix + "lanType", 0);
+    int stored = Utils::Util::GetInt("lanType", false);
     if (stored > 0) {
         lanType = static_cast<LanguageType>(stored);
         sdks::CustomerService::SetLanguage(stored == static_cast<int>(LanguageType::Thailand) ? "th" : "en");

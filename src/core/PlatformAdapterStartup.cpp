@@ -1,12 +1,11 @@
 #include "content/BundleUtils.h"
-#include "core/Const.h"
 #include "core/Debugger.h"
 #include "core/FileUtils.h"
 #include "core/GameConfig.h"
 #include "core/GameManager.h"
 #include "core/PlatformAdapter.h"
+#include "core/Util.h"
 #include "core/ioo.h"
-#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Time.h"
 
 namespace {
@@ -25,7 +24,7 @@ engine::Routine WaitForConfigurationThenInit() {
     }
     Manager::GameManager* gm = Utils::ioo::gameManager();
     if (!gm) co_return;
-    if (engine::PlayerPrefs::GetInt(Utils::Const::AppPrefix + "unzipSmallZipFinished", 0) <= 0) {
+    if (Utils::Util::GetInt("unzipSmallZipFinished", false) <= 0) {
         Debugger::Log("unzipSmallZipFinished <= 0, ready to clear local update path", true);
         Utils::FileUtils::ClearDirectory(Utils::BundleUtils::UpdateDataPath());
     }

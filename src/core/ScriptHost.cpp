@@ -239,14 +239,18 @@ inline void PushArgument(lua::State& state, lua_State* L, const Variant& v) {
     }
 }
 
-inline Variant ResultAt(lua::State& state, lua_State* L, int index) {
+inline void AppendResult(std::vector<Variant>& results, lua::State& state, lua_State* L, int index) {
     switch (lua_type(L, index)) {
-        case LUA_TNIL: return Variant();
-        case LUA_TBOOLEAN: return Variant(lua_toboolean(L, index) != 0);
-        case LUA_TNUMBER: return Variant(static_cast<double>(lua_tonumber(L, index)));
-        default: return state.ToVariant(index);
+        case LUA_TNIL: results.emplace_back(); return;
+        case LUA_TBOOLEAN: results.emplace_back(lua_toboolean(L, index) != 0); return;
+        case LUA_TNUMBER: results.emplace_back(static_cast<double>(lua_tonumber(L, index))); return;
+        default: results.push_back(state.ToVariant(index)); return;
     }
 }
+
+// Whether n more slots fit without asking Lua: every C frame, and the bare state, starts with
+// LUA_MINSTACK free slots above its base.
+inline bool FitsMinStack(int top, size_t n) { return static_cast<size_t>(top) + n <= LUA_MINSTACK; }
 
 }  // namespace
 
@@ -357,7 +361,9 @@ std::vector<Variant> ScriptHost::CallCached(const Cached& fn, std::span<const Va
     lua_State* L = state.active();
     const int base = lua_gettop(L);
     try {
-        if (!lua_checkstack(L, static_cast<int>(args.size()) + 4)) throw std::runtime_error("Lua stack overflow");
+        if (!FitsMinStack(base, args.size() + 2) && !lua_checkstack(L, static_cast<int>(args.size()) + 4)) {
+            throw std::runtime_error("Lua stack overflow");
+        }
         lua_rawgeti(L, LUA_REGISTRYINDEX, state.refs().handler);
         lua_rawgeti(L, LUA_REGISTRYINDEX, fn.ref);
         for (const Variant& v : args) PushArgument(state, L, v);
@@ -376,7 +382,7 @@ std::vector<Variant> ScriptHost::CallCached(const Cached& fn, std::span<const Va
         const int top = lua_gettop(L);
         try {
             results.reserve(static_cast<size_t>(top - base - 1));
-            for (int i = base + 2; i <= top; ++i) results.push_back(ResultAt(state, L, i));
+            for (int i = base + 2; i <= top; ++i) AppendResult(results, state, L, i);
         } catch (const std::exception& e) {
             lua_settop(L, base);
             Raise(e, source);

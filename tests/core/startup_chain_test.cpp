@@ -230,11 +230,28 @@ TEST_F(StartupChain, QuitAppAsksOnceAndQuittingHidesTheHost) {
     ConsoleCapture capture;
     GameManager& gm = CreateScene(true);
     ASSERT_TRUE(StepUntil([&] { return capture.Contains("GameManager.InitLua finished!"); }));
-    gm.QuitApp();
-    EXPECT_TRUE(gm.PressedQuit);
-    gm.QuitApp();  // a request is in progress: nothing more
-    EXPECT_TRUE(engine::Engine::Step() || engine::Engine::HasQuit());
+
+    // The engine's quit callback: from here the locator hides the host, which still exists.
+    gm.OnApplicationQuit();
+    EXPECT_TRUE(gm.AppWillQuit());
+    EXPECT_EQ(ioo::luaMgr(), nullptr);
+    EXPECT_NE(gm.CurrentHost(), nullptr);
+    EXPECT_EQ(Trace().back(), "OnApplicationQuit");
+
+    // Inside a frame, as a script's call would be: the second request finds the first in progress.
+    bool pressedBetween = false;
+    gm.DelayCall([&gm, &pressedBetween] {
+        gm.QuitApp();
+        pressedBetween = gm.PressedQuit;
+        gm.QuitApp();
+    }, 0);
+    engine::Engine::Step();
+    engine::Engine::Step();
+    EXPECT_TRUE(pressedBetween);
     EXPECT_TRUE(engine::Engine::HasQuit());
+    auto texts = capture.Texts();
+    // One quit for the two requests (the first line is the direct call above).
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& l) { return l.ends_with(" log OnApplicationQuit"); }), 2);
 }
 
 TEST_F(StartupChain, StoredLanguageDecidesTagAndServiceLanguage) {

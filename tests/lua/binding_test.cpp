@@ -85,6 +85,8 @@ TEST_F(BindingTest, OverloadsAreChosenByCountAndKind) {
     }
     std::string err = ErrorOf("ann:Pick({})");
     EXPECT_NE(err.find("no overload of Hero.Pick takes (table)"), std::string::npos) << err;
+    // Hero registers before Unit, yet the message names the parameter's type.
+    EXPECT_NE(err.find(" or (Unit) or "), std::string::npos) << err;
 }
 
 TEST_F(BindingTest, TrailingDefaultsAndOutParameters) {
@@ -170,11 +172,12 @@ TEST_F(BindingTest, CppExceptionsBecomeScriptErrorsAfterUnwinding) {
         // The first argument is already a heap string when the second fails to convert: under
         // LeakSanitizer a skipped destructor shows as a leak.
         {"ann:Strict(string.rep('L', 100), 2^40)", "Hero.Strict: argument 2: expected an integer in range"},
-        {"ann:Strict(string.rep('L', 100), 'many')", "no overload of Hero.Strict"},
+        {"ann:Strict(string.rep('L', 100), 'many')", "Hero.Strict: argument 2: expected integer, got string"},
+        {"ann:Strict('L')", "no overload of Hero.Strict takes (string); it takes (string, integer)"},
         {"ann.Describe()", "call it with ':'"},
         {"ann.Describe(Test.Binding.Hero)", "call it with ':'"},
-        {"ann:BuddyKind(nil)", "no overload"},
-        {"Test.Binding.Record.Same(ann, ann)", "no overload"},
+        {"ann:BuddyKind(nil)", "argument 1: expected Unit, got nil"},
+        {"Test.Binding.Record.Same(ann, ann)", "argument 1: expected Record, got Hero"},
     };
     for (const Case& c : cases) {
         std::string err = ErrorOf(c.code);

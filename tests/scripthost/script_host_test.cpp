@@ -6,6 +6,7 @@
 
 #include "ScriptHostFixture.h"
 #include "content/ResManager.h"
+#include "core/Const.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/State.h"
@@ -59,6 +60,33 @@ TEST_F(HostTest, BootRunsBothScriptsAndLooksUpTheEntryFunctionsInOrder) {
     EXPECT_TRUE(HasLine(console, LogType::Error, "Lua function LateUpdate not exists"));
     EXPECT_FALSE(HasLine(console, LogType::Error, "Lua function Update not exists"));
     EXPECT_TRUE(CrashReports().empty());
+}
+
+TEST_F(HostTest, CreationOpensTheModulesThatConstSwitchesOn) {
+    using Com::Vossa::Framework::Utils::Const;
+    const bool savedPbc = Const::UsePbc, savedLpeg = Const::UseLpeg;
+    struct Case {
+        bool usePbc, useLpeg;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}, Case{true, false}}) {
+        SCOPED_TRACE(testing::Message() << "pbc " << c.usePbc << " lpeg " << c.useLpeg);
+        Const::UsePbc = c.usePbc;
+        Const::UseLpeg = c.useLpeg;
+        ScriptHost host("1");
+        testsupport::ConsoleCapture console;
+        // A module that is not opened falls through to the script loader, which finds no file.
+        auto protobuf = host.CallFunction("require", {"protobuf"});
+        auto lpeg = host.CallFunction("require", {"lpeg"});
+        EXPECT_EQ(protobuf->front().IsTable(), c.usePbc);
+        EXPECT_EQ(lpeg->front().IsTable(), c.useLpeg);
+        EXPECT_EQ(host.GetValue("lpeg.match").IsFunction(), c.useLpeg);
+        EXPECT_EQ(HasLine(console, LogType::Error, "protobuf.lua"), !c.usePbc);
+        // The standard libraries and the framework's classes are there either way.
+        EXPECT_TRUE(host.GetValue("string.format").IsFunction());
+        EXPECT_TRUE(host.GetValue("Com.Vossa.Framework.Utils.LuaHelper.GetComponent").IsFunction());
+    }
+    Const::UsePbc = savedPbc;
+    Const::UseLpeg = savedLpeg;
 }
 
 TEST_F(HostTest, CallFunctionResolvesThroughNestedTablesAndAnswersNullForNothing) {

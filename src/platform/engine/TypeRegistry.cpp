@@ -61,11 +61,17 @@ const MethodInfo::Overload* MethodInfo::Choose(const CallArgs& args) const {
 }
 
 void MethodInfo::Call(void* self, const CallArgs& args, CallResults& results) const {
-    const Overload* o = overloads.size() == 1 ? &overloads.front() : Choose(args);
-    if (overloads.size() == 1 && o->match(args) < 0) o = nullptr;
+    const Overload* o = nullptr;
+    if (overloads.size() == 1) {
+        // Nothing to choose: the conversions check each argument as they go.
+        int n = args.Count();
+        if (n >= overloads.front().minArgs && n <= overloads.front().maxArgs) o = &overloads.front();
+    } else {
+        o = Choose(args);
+    }
     if (!o) {
         std::string msg = "no overload of " + (owner ? owner->name + "." : std::string()) + name + " takes " + KindList(args) + "; it takes";
-        for (size_t i = 0; i < overloads.size(); ++i) msg += (i ? " or " : " ") + overloads[i].signature;
+        for (size_t i = 0; i < overloads.size(); ++i) msg += (i ? " or " : " ") + overloads[i].signature();
         throw std::invalid_argument(msg);
     }
     o->invoke(self, args, results);

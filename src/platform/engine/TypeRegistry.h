@@ -134,7 +134,7 @@ struct MethodInfo {
     struct Overload {
         int minArgs = 0;  // script arguments, self excluded
         int maxArgs = 0;
-        std::string signature;  // "(int, string)" for error messages
+        std::string (*signature)() = nullptr;  // "(integer, string)", for error messages
         // Score of the arguments (higher fits better), or -1 when they do not fit.
         std::function<int(const CallArgs&)> match;
         // self is a pointer to the owner type (null for static methods).
@@ -276,7 +276,12 @@ ObjectRef MakeObjectRef(T* object) {
     if (!object) return ref;
     U* p = const_cast<U*>(object);
     if constexpr (std::is_polymorphic_v<U>) {
-        if (const TypeInfo* t = TypeRegistry::Global().Find(typeid(*p))) {
+        const TypeInfo* exact = TypeOf<U>();
+        if (exact && exact->cppType == typeid(*p)) {
+            // The common case, without the registry's lock.
+            ref.type = exact;
+            ref.ptr = dynamic_cast<void*>(p);
+        } else if (const TypeInfo* t = TypeRegistry::Global().Find(typeid(*p))) {
             ref.type = t;
             ref.ptr = dynamic_cast<void*>(p);
         } else if constexpr (std::is_base_of_v<Object, U>) {
@@ -555,6 +560,12 @@ int MatchObject(const CallArgs& a, int i) {
     }
 }
 
+template <class T>
+std::string ObjectName() {
+    const TypeInfo* t = TypeOf<T>();
+    return t ? t->name : std::string("object");
+}
+
 // The object as T, or null for nil; a destroyed object throws unless `deadAsNull`.
 template <class T>
 T* GetObject(const CallArgs& a, int i, bool deadAsNull, ObjectRef* refOut = nullptr) {
@@ -576,6 +587,7 @@ struct Conv<T*, std::enable_if_t<detail::kObjectType<std::remove_cv_t<T>>>> {
     static constexpr bool kValue = true;
     static constexpr const char* kName = "object";
     using U = std::remove_cv_t<T>;
+    static std::string Name() { return detail::ObjectName<U>(); }
     static int Match(const CallArgs& a, int i) { return detail::MatchObject<U>(a, i); }
     static T* Get(const CallArgs& a, int i) { return detail::GetObject<U>(a, i, false); }
     static void Push(CallResults& r, T* v) {
@@ -589,6 +601,7 @@ template <class T>
 struct Conv<Ref<T>> {
     static constexpr bool kValue = true;
     static constexpr const char* kName = "object";
+    static std::string Name() { return detail::ObjectName<T>(); }
     static int Match(const CallArgs& a, int i) { return detail::MatchObject<T>(a, i); }
     static Ref<T> Get(const CallArgs& a, int i) { return Ref<T>(detail::GetObject<T>(a, i, true)); }
     static void Push(CallResults& r, const Ref<T>& v) {
@@ -604,6 +617,7 @@ struct Conv<std::shared_ptr<T>, std::enable_if_t<detail::kObjectType<std::remove
     static constexpr bool kValue = true;
     static constexpr const char* kName = "object";
     using U = std::remove_cv_t<T>;
+    static std::string Name() { return detail::ObjectName<U>(); }
     static int Match(const CallArgs& a, int i) { return detail::MatchObject<U>(a, i); }
     static std::shared_ptr<T> Get(const CallArgs& a, int i) {
         ObjectRef ref;
@@ -747,7 +761,9 @@ struct Param {
     }
     static std::string Name() {
         if constexpr (kObjectRef) {
-            return TypeOf<U>() ? TypeOf<U>()->name : "object";
+            return detail::ObjectName<U>();
+        } else if constexpr (requires { Conv<U>::Name(); }) {
+            return Conv<U>::Name();
         } else {
             return Conv<U>::kName;
         }
@@ -807,7 +823,11 @@ struct Params {
         if constexpr (j < 0) {
             return typename Pi::Store{};
         } else {
-            if (j < a.Count()) return Pi::Get(a, j);
+            if (j < a.Count()) {
+                // Checked here, so that a single overload needs no separate matching pass.
+                if (Pi::Match(a, j) == score::kNone) ThrowArgument(a, j, Pi::Name());
+                return Pi::Get(a, j);
+            }
             size_t k = static_cast<size_t>(j - (InCount() - static_cast<int>(defaults.size())));
             VariantArgs d(std::span<const Variant>(&defaults[k], 1));
             return Pi::Get(d, 0);
@@ -894,7 +914,7 @@ void AddOverload(MethodInfo& m, F f, std::vector<Variant> defaults, TypeList<P..
     MethodInfo::Overload o;
     o.maxArgs = in;
     o.minArgs = in - static_cast<int>(defaults.size());
-    o.signature = Ps::Signature();
+    o.signature = &Ps::Signature;  // late: parameter types may register after this one
     int minArgs = o.minArgs;
     o.match = [minArgs](const CallArgs& a) { return Ps::Match(a, minArgs); };
     if constexpr (kWithSelf) {

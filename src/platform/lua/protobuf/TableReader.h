@@ -8,7 +8,7 @@
 
 namespace luapb {
 
-inline constexpr int kReaderStackSlots = 3 * kMaxDepth + 16;
+inline constexpr int kReaderStackSlots = 3 * (kMaxDepth + 1) + 16;
 
 class TableReader {
 public:
