@@ -16,7 +16,7 @@ PACKAGES=(
   libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light
-  python3 python3-protobuf
+  python3 python3-protobuf python3-cryptography
   zip unzip openssl coreutils curl
 )
 

@@ -11,6 +11,7 @@
 namespace engine {
 class Object;
 class GameObject;
+class Texture2D;
 }  // namespace engine
 
 namespace Com::Vossa::Framework {
@@ -21,8 +22,7 @@ using CallbackFloat = std::function<void(float ret)>;
 // The loaded asset; null when the load failed.
 using CallbackAsset = std::function<void(engine::Object* obj)>;
 using CallbackObject = std::function<void(engine::GameObject* obj)>;
-// A texture (an engine asset; the texture type narrows this once the asset types exist).
-using CallbackTex2D = std::function<void(engine::Object* obj)>;
+using CallbackTex2D = std::function<void(engine::Texture2D* obj)>;
 using CallbackBytes = std::function<void(const std::vector<uint8_t>& bytes)>;
 using CallbackString = std::function<void(const std::string& str)>;
 // A scene object and an index (a drop, a list item's set-up).

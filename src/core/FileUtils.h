@@ -20,6 +20,11 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 namespace Com::Vossa::Framework::Utils {
 
 class FileUtils {
@@ -93,6 +98,18 @@ public:
     static std::string CalVerificationStr3(const std::string& filePath);
     // Size in bytes, -1 when there is no such file.
     static std::int64_t GetFileSizeBytes(const std::string& path);
+
+    // ---- text assets (FileUtilsAssets.cpp) ----
+    // The text of the built-in text resource at that path (read afresh, not kept); nullopt when none.
+    static std::optional<std::string> ReadResourcesText(const std::string& fileName);
+    // The text asset named like the file's last path part, from the bundle file that
+    // BundleUtils::RealPath resolves the name to; the bundle is unloaded with its assets again.
+    // nullopt (and "ReadAssetText Error: " + path when the bundle does not open) otherwise.
+    static std::optional<std::string> ReadAssetText(const std::string& fileName);
+    // The same from the built-in folder only (BundleUtils::StreamingDataPath + fileName).
+    static std::optional<std::string> ReadAssetTextInPack(const std::string& fileName);
+
+    static void Bind(engine::TypeBuilder<FileUtils>& b);
 };
 
 }  // namespace Com::Vossa::Framework::Utils

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/BundleManager.h"
 #include "content/BundleUtils.h"
 #include "content/UpdateManager.h"
 #include "core/Const.h"
@@ -12,6 +13,8 @@
 #include "core/ScriptHost.h"
 #include "core/TextForm.h"
 #include "core/Util.h"
+#include "core/ioo.h"
+#include "net/NetworkManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Messages.h"
@@ -20,6 +23,8 @@
 #include "platform/engine/TypeRegistry.h"
 #include "platform/sdks/CustomerService.h"
 #include "sdk/Global_Facebook_Reporter.h"
+#include "platform/toolkit/UIRoot.h"
+#include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Manager {
 
@@ -136,7 +141,8 @@ void GameManager::OnApplicationQuit() {
     appWillQuit = true;
     CallIfHost("GameManager.OnApplicationQuit");
     StopAllRoutines();
-    // The game-server connection and the bundles are released by their managers once they exist.
+    if (Net::NetworkManager* network = Utils::ioo::networkManager()) network->CloseSocket();
+    if (BundleManager* bundles = Utils::ioo::bundleManager()) bundles->Clear();
 }
 
 void GameManager::OnDestroy() {
@@ -206,10 +212,17 @@ void GameManager::InitManagers() {
 }
 
 void GameManager::AdaptAspectRatio() {
-    // The UI camera's viewport follows the 16:9 picture unless the wide background is on; the UI
-    // root reports its manual size once the UI layer exists (the reference size until then).
+    // The UI camera's viewport would follow the 16:9 picture unless the wide background is on;
+    // the toolkit's camera has no viewport, so only the UI root's manual size is reported
+    // (the reference size while there is no UI root).
+    int manualWidth = 750, manualHeight = 1334;
+    if (UIManager* ui = Utils::ioo::uiManager())
+        if (toolkit::UIRoot* root = ui->UIRoot()) {
+            manualWidth = root->manualWidth;
+            manualHeight = root->manualHeight;
+        }
     Debugger::Log("version:{0} ManualSize:{1}x{2}, ScreenSize:{3}x{4}, scale:{5}", true,
-                  Utils::Platform::AppFullVersion(), 750, 1334, engine::Screen::width(), engine::Screen::height(),
+                  Utils::Platform::AppFullVersion(), manualWidth, manualHeight, engine::Screen::width(), engine::Screen::height(),
                   Utils::Util::GetScaling());
 }
 

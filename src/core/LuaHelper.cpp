@@ -1,6 +1,7 @@
 #include "core/LuaHelper.h"
 
 #include "core/ScriptHost.h"
+#include "platform/engine/Texture.h"
 
 namespace Com::Vossa::Framework::Utils {
 
@@ -84,7 +85,7 @@ Framework::CallbackInt LuaHelper::CallbackInt(FunctionRef fn) { return Delegate<
 Framework::CallbackFloat LuaHelper::CallbackFloat(FunctionRef fn) { return Delegate<float>(std::move(fn)); }
 Framework::CallbackAsset LuaHelper::CallbackAsset(FunctionRef fn) { return Delegate<engine::Object*>(std::move(fn)); }
 Framework::CallbackObject LuaHelper::CallbackObject(FunctionRef fn) { return Delegate<GameObject*>(std::move(fn)); }
-Framework::CallbackTex2D LuaHelper::CallbackTex2D(FunctionRef fn) { return Delegate<engine::Object*>(std::move(fn)); }
+Framework::CallbackTex2D LuaHelper::CallbackTex2D(FunctionRef fn) { return Delegate<engine::Texture2D*>(std::move(fn)); }
 Framework::CallbackBytes LuaHelper::CallbackBytes(FunctionRef fn) { return Delegate<const std::vector<uint8_t>&>(std::move(fn)); }
 Framework::CallbackString LuaHelper::CallbackString(FunctionRef fn) { return Delegate<const std::string&>(std::move(fn)); }
 

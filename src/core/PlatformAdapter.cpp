@@ -4,12 +4,14 @@
 #include <optional>
 #include <string_view>
 
+#include "account/VossaHTTP.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
 #include "core/GameManager.h"
 #include "core/ioo.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/GameObject.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -94,7 +96,8 @@ void PlatformAdapter::OnReadFileBack(const std::string& message) {
 }
 
 void PlatformAdapter::OnHttpBack(const std::string& message) {
-    // UIManager::HideLoading on ioo::uiManager goes here, whatever the answer.
+    // The veil goes whatever the answer.
+    if (Com::Vossa::Framework::Manager::UIManager* ui = Com::Vossa::Framework::Utils::ioo::uiManager()) ui->HideLoading();
     std::optional<HttpAnswer> answer = SplitHttpAnswer(message);
     if (!answer) return;
 
@@ -106,7 +109,7 @@ void PlatformAdapter::OnHttpBack(const std::string& message) {
     }
 
     if (answer->tag.starts_with("vossasdk")) {
-        // VossaHTTP::OnBack(code, data, tag) of the account client goes here.
+        Vossa::EngineSDK::Core::VossaHTTP::OnBack(code, std::string(answer->data), std::string(answer->tag));
         return;
     }
     std::optional<int32_t> key = ParseInt32(answer->tag);

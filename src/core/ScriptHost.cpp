@@ -272,7 +272,7 @@ ScriptHost::ScriptHost(std::string name) : name_(std::move(name)) {
     state_->SetErrorHook([life = life_](const engine::ScriptError& e) {
         SendCrashReport("message:" + std::string(e.what()) + "\nsource:" + std::string(life->source));
     });
-    // The module loader's state (the loaded names) lives in this object; its hooks go into the
+    // The module loader's record of loaded names is this host's life block; its hooks go into the
     // package library below, once that exists. The modules register themselves in the registry's
     // loaded table, which the package library keeps when it opens after them.
     OpenModules();

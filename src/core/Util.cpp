@@ -6,6 +6,9 @@
 
 #include "core/Const.h"
 #include "core/Debugger.h"
+#include "core/ioo.h"
+#include "platform/toolkit/UIRoot.h"
+#include "ui/UIManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
 
@@ -113,9 +116,10 @@ std::string Util::GetTargetDevice() {
 }
 
 float Util::GetScaling() {
-    // The UI root's pixel-size adjustment (UIManager::UIRoot) answers here once the UI stack
-    // exists; until then the UI is unscaled.
-    return 1.0f;
+    // The UI root's pixel-size adjustment; unscaled until the UI stack exists.
+    Manager::UIManager* ui = ioo::uiManager();
+    toolkit::UIRoot* root = ui ? ui->UIRoot() : nullptr;
+    return root ? root->pixelSizeAdjustment() : 1.0f;
 }
 
 // ---- JSON ----

@@ -1,12 +1,20 @@
 #include "core/ioo.h"
 
+#include "content/BundleManager.h"
+#include "content/ResManager.h"
 #include "core/GameManager.h"
+#include "net/NetworkManager.h"
+#include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Utils {
 
 namespace {
 engine::Ref<engine::GameObject> managerObject;
 engine::Ref<Manager::GameManager> gameManagerRef;
+engine::Ref<Manager::BundleManager> bundleManagerRef;
+engine::Ref<Manager::ResManager> resManagerRef;
+engine::Ref<Net::NetworkManager> networkManagerRef;
+engine::Ref<Manager::UIManager> uiManagerRef;
 }  // namespace
 
 engine::GameObject* ioo::manager() {
@@ -15,6 +23,11 @@ engine::GameObject* ioo::manager() {
 }
 
 Manager::GameManager* ioo::gameManager() { return Lookup(gameManagerRef); }
+Manager::BundleManager* ioo::bundleManager() { return Lookup(bundleManagerRef); }
+Manager::ResManager* ioo::resManager() { return Lookup(resManagerRef); }
+
+Net::NetworkManager* ioo::networkManager() { return Lookup(networkManagerRef); }
+Manager::UIManager* ioo::uiManager() { return Lookup(uiManagerRef); }
 
 Manager::ScriptHost* ioo::luaMgr() {
     Manager::GameManager* gm = gameManager();
@@ -31,7 +44,11 @@ Manager::ScriptHost* ioo::luaMgr() {
 namespace Com::Vossa::Framework::Utils {
 
 void ioo::Bind(engine::TypeBuilder<ioo>& b) {
-    b.StaticReadOnly("manager", &ioo::manager).StaticReadOnly("gameManager", &ioo::gameManager);
+    b.StaticReadOnly("manager", &ioo::manager).StaticReadOnly("gameManager", &ioo::gameManager)
+        .StaticReadOnly("networkManager", &ioo::networkManager)
+        .StaticReadOnly("bundleManager", &ioo::bundleManager)
+        .StaticReadOnly("resManager", &ioo::resManager)
+        .StaticReadOnly("uiManager", &ioo::uiManager);
 }
 
 VOSSA_REGISTER_TYPE(ioo, "Com.Vossa.Framework.Utils.ioo");

@@ -8,7 +8,13 @@
 namespace Com::Vossa::Framework::Manager {
 class GameManager;
 class ScriptHost;
+class BundleManager;
+class ResManager;
+class UIManager;
 }  // namespace Com::Vossa::Framework::Manager
+namespace Com::Vossa::Framework::Net {
+class NetworkManager;
+}  // namespace Com::Vossa::Framework::Net
 
 namespace Com::Vossa::Framework::Utils {
 
@@ -19,6 +25,10 @@ public:
     // Not kept: null without a game manager or while the application quits; otherwise the game
     // manager's host, created when there is none.
     static Manager::ScriptHost* luaMgr();
+    static Manager::BundleManager* bundleManager();
+    static Manager::ResManager* resManager();
+    static Net::NetworkManager* networkManager();
+    static Manager::UIManager* uiManager();
 
     static void Bind(engine::TypeBuilder<ioo>& b);
 

@@ -27,12 +27,27 @@ std::optional<NetEvent> TakeFrom(std::deque<NetEvent>& queue) {
     return e;
 }
 
-}  // namespace
-
-const std::string& LuaBytes::bytes() const {
-    static const std::string empty;
-    return data_ ? *data_ : empty;
+void Append(std::deque<NetEvent>& queue, std::deque<NetEvent>& events) {
+    std::lock_guard guard(Q().lock);
+    for (NetEvent& e : events) queue.push_back(std::move(e));
+    events.clear();
 }
+
+void TakeInto(std::deque<NetEvent>& queue, std::deque<NetEvent>& out, size_t max) {
+    std::lock_guard guard(Q().lock);
+    for (; max > 0 && !queue.empty(); --max) {
+        out.push_back(std::move(queue.front()));
+        queue.pop_front();
+    }
+}
+
+void PutBack(std::deque<NetEvent>& queue, std::deque<NetEvent>& events) {
+    std::lock_guard guard(Q().lock);
+    for (auto it = events.rbegin(); it != events.rend(); ++it) queue.push_front(std::move(*it));
+    events.clear();
+}
+
+}  // namespace
 
 void NetEventQueues::AddPlain(int key, LuaBytes payload) {
     std::lock_guard guard(Q().lock);
@@ -43,6 +58,13 @@ void NetEventQueues::AddWithSN(int key, int sn, LuaBytes payload) {
     std::lock_guard guard(Q().lock);
     Q().withSN.push_back(NetEvent{key, std::move(payload), sn});
 }
+
+void NetEventQueues::AddPlain(std::deque<NetEvent>& events) { Append(Q().plain, events); }
+void NetEventQueues::AddWithSN(std::deque<NetEvent>& events) { Append(Q().withSN, events); }
+void NetEventQueues::TakePlain(std::deque<NetEvent>& out, size_t max) { TakeInto(Q().plain, out, max); }
+void NetEventQueues::TakeWithSN(std::deque<NetEvent>& out, size_t max) { TakeInto(Q().withSN, out, max); }
+void NetEventQueues::ReturnPlain(std::deque<NetEvent>& events) { PutBack(Q().plain, events); }
+void NetEventQueues::ReturnWithSN(std::deque<NetEvent>& events) { PutBack(Q().withSN, events); }
 
 std::optional<NetEvent> NetEventQueues::TakePlain() { return TakeFrom(Q().plain); }
 std::optional<NetEvent> NetEventQueues::TakeWithSN() { return TakeFrom(Q().withSN); }

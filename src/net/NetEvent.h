@@ -5,6 +5,7 @@
 // The lock is held only to add or to take one event, never while an event is handled, so a handler
 // may add events itself.
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,28 +20,38 @@ class LuaBytes {
 public:
     LuaBytes() = default;
     // Raw bytes, taken over without a copy.
-    static LuaBytes FromBytes(std::string bytes) { return LuaBytes(std::move(bytes)); }
+    static LuaBytes FromBytes(std::string bytes) {
+        const size_t size = bytes.size();
+        return LuaBytes(std::make_shared<const std::string>(std::move(bytes)), 0, size);
+    }
     static LuaBytes FromBytes(const void* data, size_t size) {
-        return LuaBytes(std::string(static_cast<const char*>(data), size));
+        return FromBytes(std::string(static_cast<const char*>(data), size));
     }
     // A text as its UTF-8 bytes.
-    static LuaBytes FromText(std::string_view text) { return LuaBytes(std::string(text)); }
+    static LuaBytes FromText(std::string_view text) { return FromBytes(std::string(text)); }
+    // size bytes at offset of a shared buffer: the payloads of one socket read share one allocation.
+    static LuaBytes Slice(std::shared_ptr<const std::string> buffer, size_t offset, size_t size) {
+        return LuaBytes(std::move(buffer), offset, size);
+    }
 
-    const std::string& bytes() const;
-    std::string_view view() const { return bytes(); }
-    const char* data() const { return bytes().data(); }
-    size_t size() const { return data_ ? data_->size() : 0; }
-    bool empty() const { return size() == 0; }
+    std::string bytes() const { return std::string(view()); }
+    std::string_view view() const { return data_ ? std::string_view(*data_).substr(offset_, size_) : std::string_view(); }
+    const char* data() const { return view().data(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
 
     // As the scripts receive it: a string of the same bytes.
-    engine::Variant ToVariant() const { return engine::Variant(bytes()); }
+    engine::Variant ToVariant() const { return engine::Variant(view()); }
 
     friend bool operator==(const LuaBytes& a, const LuaBytes& b) { return a.view() == b.view(); }
 
 private:
-    explicit LuaBytes(std::string bytes) : data_(std::make_shared<const std::string>(std::move(bytes))) {}
+    LuaBytes(std::shared_ptr<const std::string> data, size_t offset, size_t size)
+        : data_(std::move(data)), offset_(offset), size_(size) {}
     // Shared and never changed: queued copies of an event do not copy its bytes.
     std::shared_ptr<const std::string> data_;
+    size_t offset_ = 0;
+    size_t size_ = 0;
 };
 
 // One queued network result. `sn` is set for events of the sequence-number queue.
@@ -55,9 +66,18 @@ public:
     // Callable from any thread.
     static void AddPlain(int key, LuaBytes payload);
     static void AddWithSN(int key, int sn, LuaBytes payload);
+    // Several events in order under one hold of the lock (a read's frames).
+    static void AddPlain(std::deque<NetEvent>& events);
+    static void AddWithSN(std::deque<NetEvent>& events);
     // The oldest event, removed from its queue; nothing when the queue is empty.
     static std::optional<NetEvent> TakePlain();
     static std::optional<NetEvent> TakeWithSN();
+    // Up to max of the oldest events, appended to out in order.
+    static void TakePlain(std::deque<NetEvent>& out, size_t max);
+    static void TakeWithSN(std::deque<NetEvent>& out, size_t max);
+    // Events taken and not handled go back to the front, in their order.
+    static void ReturnPlain(std::deque<NetEvent>& events);
+    static void ReturnWithSN(std::deque<NetEvent>& events);
     static size_t PlainCount();
     static size_t WithSNCount();
     static void Clear();

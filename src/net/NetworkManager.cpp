@@ -1,5 +1,13 @@
 #include "net/NetworkManager.h"
 
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+
+#include "core/Debugger.h"
+#include "core/ScriptHost.h"
+#include "core/ioo.h"
+#include "net/SocketFrames.h"
 #include "platform/engine/GameObject.h"
 
 namespace Com::Vossa::Framework::Net {
@@ -11,7 +19,26 @@ NetworkManager::EventReceiver& Receiver() {
     return receiver;
 }
 
+void ToScripts(const NetEvent& e) {
+    Manager::ScriptHost* host = Utils::ioo::luaMgr();
+    if (!host) return;  // no game manager, or quitting: the event is dropped
+    if (e.sn) {
+        host->CallFunction("OnGeneralMsgCallBack", {engine::Variant(e.key), e.payload.ToVariant(), engine::Variant(*e.sn)});
+    } else {
+        host->CallFunction("OnGeneralMsgCallBack", {engine::Variant(e.key), e.payload.ToVariant()});
+    }
+}
+
+void Deliver(const NetEvent& e) {
+    if (Receiver()) Receiver()(e);
+    else ToScripts(e);
+}
+
 }  // namespace
+
+NetworkManager::NetworkManager() : socketClient_(std::make_unique<SocketClient>()) {}
+
+NetworkManager::~NetworkManager() = default;
 
 void NetworkManager::AddEvent(int key, LuaBytes payload) { NetEventQueues::AddPlain(key, std::move(payload)); }
 
@@ -19,27 +46,117 @@ void NetworkManager::AddEvent(int key, int sn, LuaBytes payload) { NetEventQueue
 
 void NetworkManager::SetEventReceiver(EventReceiver receiver) { Receiver() = std::move(receiver); }
 
-void NetworkManager::DeliverEvents() {
-    const bool withSN = TcpWithMsgSN();
-    if (!withSN && NetEventQueues::PlainCount() == 0) return;
-    // Taken one at a time, so events a receiver adds are delivered in this same loop.
-    while (std::optional<NetEvent> e = NetEventQueues::TakePlain()) {
-        if (Receiver()) Receiver()(*e);
-    }
-    if (!withSN) return;
-    while (std::optional<NetEvent> e = NetEventQueues::TakeWithSN()) {
-        if (Receiver()) Receiver()(*e);
-    }
+void NetworkManager::SetTcpWithMsgSN(bool on) {
+    tcpWithMsgSN_.store(on, std::memory_order_relaxed);
+    socketClient_->SetWithMsgSN(on);
 }
 
-void NetworkManager::Update() { DeliverEvents(); }
+void NetworkManager::SetEncrypterKey(std::optional<LuaBytes> key) {
+    if (!key) {
+        encrypterKey_.reset();
+        encrypterBox_.reset();
+    } else {
+        // Throws for an empty key before anything changes.
+        auto box = std::make_shared<const RC4Box>(Encrypter::Init(key->view()));
+        encrypterKey_ = std::move(key);
+        encrypterBox_ = std::move(box);
+    }
+    socketClient_->SetReceiveCipher(encrypterBox_);
+}
+
+std::optional<LuaBytes> NetworkManager::EncrypterBox() const {
+    if (!encrypterBox_) return std::nullopt;
+    return LuaBytes::FromBytes(encrypterBox_->data(), encrypterBox_->size());
+}
+
+void NetworkManager::SendConnect(const std::string& host, int port, const std::string& ext) {
+    socketClient_->Connect(host, port, ext);
+}
+
+void NetworkManager::SendSocketMsg(int64_t msgId, const LuaBytes& payload) {
+    Debugger::Log("SendSocketMsg " + std::to_string(msgId));
+    socketClient_->SendMessage(BuildSocketMsgFrame(msgId, payload.view(), encrypterBox_.get()));
+}
+
+void NetworkManager::SendSocketMsgWithSN(int64_t msgId, int64_t sn, const LuaBytes& payload) {
+    Debugger::Log("SendSocketMsgWithSN MsgID:{0} SN:{1}", false, msgId, sn);
+    socketClient_->SendMessage(BuildSocketMsgFrameWithSN(msgId, sn, payload.view(), encrypterBox_.get()));
+}
+
+namespace {
+
+// Delivers up to `budget` events of one queue. Events are taken in batches (one hold of the event
+// lock per batch, never held while a handler runs); events a handler adds queue behind the batch
+// and are taken by the next one. A handler that throws puts the rest of its batch back in front.
+template <class Take, class Return>
+void DeliverQueue(size_t budget, Take take, Return giveBack) {
+    std::deque<NetEvent> batch;
+    while (budget > 0) {
+        if (batch.empty()) {
+            take(batch, std::min<size_t>(budget, 256));
+            if (batch.empty()) return;
+        }
+        NetEvent e = std::move(batch.front());
+        batch.pop_front();
+        --budget;
+        try {
+            Deliver(e);
+        } catch (...) {
+            giveBack(batch);
+            throw;
+        }
+    }
+    giveBack(batch);
+}
+
+}  // namespace
+
+void NetworkManager::DeliverEvents() {
+    const bool withSN = TcpWithMsgSN();
+    const size_t plainAtStart = NetEventQueues::PlainCount();
+    if (!withSN && plainAtStart == 0) return;
+    // The events present now, plus at most kMaxAddedPerFrame added while delivering.
+    DeliverQueue(plainAtStart + kMaxAddedPerFrame, [](auto& out, size_t n) { NetEventQueues::TakePlain(out, n); },
+                 [](auto& rest) { NetEventQueues::ReturnPlain(rest); });
+    if (!withSN) return;
+    DeliverQueue(NetEventQueues::WithSNCount() + kMaxAddedPerFrame,
+                 [](auto& out, size_t n) { NetEventQueues::TakeWithSN(out, n); },
+                 [](auto& rest) { NetEventQueues::ReturnWithSN(rest); });
+}
+
+void NetworkManager::Update() {
+    socketClient_->PumpActions();
+    DeliverEvents();
+}
+
+void NetworkManager::OnDestroy() {
+    if (Manager::ScriptHost* host = Utils::ioo::luaMgr()) {
+        try {
+            host->CallFunction("network.Unload");
+        } catch (const std::exception&) {
+            // Reported by the script host; the destruction goes on.
+        }
+    }
+    Debugger::Log("NetworkManager OnDestroy");
+}
 
 void NetworkManager::Bind(engine::TypeBuilder<NetworkManager>& b) {
     b.Base<engine::Component>()
         .AsComponent()
         .StaticMethod("AddEvent", engine::Overload<void(int, LuaBytes)>(&NetworkManager::AddEvent))
         .StaticMethod("AddEvent", engine::Overload<void(int, int, LuaBytes)>(&NetworkManager::AddEvent))
-        .Property("TcpWithMsgSN", &NetworkManager::TcpWithMsgSN, &NetworkManager::SetTcpWithMsgSN);
+        .Property("TcpWithMsgSN", &NetworkManager::TcpWithMsgSN, &NetworkManager::SetTcpWithMsgSN)
+        .Property("EncrypterKey", &NetworkManager::EncrypterKey, &NetworkManager::SetEncrypterKey)
+        .ReadOnly("EncrypterBox", &NetworkManager::EncrypterBox)
+        .Method("HttpRequest", &NetworkManager::HttpRequest)
+        .Method("SendConnect", &NetworkManager::SendConnect)
+        .Method("SendSocketMsg", &NetworkManager::SendSocketMsg)
+        .Method("SendSocketMsgWithSN", &NetworkManager::SendSocketMsgWithSN)
+        .Method("LogoutSocket", &NetworkManager::LogoutSocket)
+        .Method("CloseSocket", &NetworkManager::CloseSocket)
+        .Method("IsSocketConnected", &NetworkManager::IsSocketConnected)
+        .Method("ClearSocketEvents", &NetworkManager::ClearSocketEvents)
+        .Method("ClearSocketMemStream", &NetworkManager::ClearSocketMemStream);
 }
 
 VOSSA_REGISTER_TYPE(NetworkManager, "Com.Vossa.Framework.Net.NetworkManager");

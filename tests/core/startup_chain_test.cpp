@@ -19,6 +19,7 @@
 #include "platform/engine/Time.h"
 #include "platform/sdks/CustomerService.h"
 #include "support/ConsoleCapture.h"
+#include "support/ContentBundles.h"
 #include "support/EngineFixture.h"
 
 using Com::Vossa::Framework::Manager::GameManager;
@@ -62,6 +63,8 @@ protected:
         WriteAppFile("Lua/sys/Start.lua", kStartLua);
         WriteAppFile("Lua/static/A.lua", "mark('static/A')");
         WriteAppFile("Lua/static/B.lua", "mark('static/B')");
+        // Outside editor mode the scripts come from the built-in script bundles.
+        testsupport::PackScriptBundles(appFolder_);
         GameConfig::ResetToDefaults(false);
         Debugger::SetFullLogging(true);
     }

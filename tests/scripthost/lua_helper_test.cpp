@@ -2,6 +2,7 @@
 #include "ScriptHostFixture.h"
 #include "core/LuaHelper.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Texture.h"
 
 using engine::GameObject;
 using engine::LogType;
@@ -112,6 +113,8 @@ TEST_F(LuaHelperTest, LooksUpComponentsByTypeName) {
 
 TEST_F(LuaHelperTest, FactoriesMakeDelegatesThatPassTheirArgumentsInOrder) {
     GameObject& go = GameObject::Create("Root");
+    engine::Texture2D texture(2, 2);
+    texture.set_name("Tex");
     struct Case {
         const char* factory;
         std::function<void(const Variant&)> invoke;
@@ -134,7 +137,7 @@ TEST_F(LuaHelperTest, FactoriesMakeDelegatesThatPassTheirArgumentsInOrder) {
         {"CallbackFloat", [](const Variant& d) { Typed<void(float)>(d)(0.5f); }, "0.5"},
         {"CallbackAsset", [](const Variant& d) { Typed<void(engine::Object*)>(d)(nullptr); }, "nil"},
         {"CallbackObject", [&](const Variant& d) { Typed<void(GameObject*)>(d)(&go); }, "Root"},
-        {"CallbackTex2D", [&](const Variant& d) { Typed<void(engine::Object*)>(d)(&go); }, "Root"},
+        {"CallbackTex2D", [&](const Variant& d) { Typed<void(engine::Texture2D*)>(d)(&texture); }, "Tex"},
         {"CallbackBytes", [](const Variant& d) { Typed<void(const std::vector<uint8_t>&)>(d)({0x00, 0x41}); }, "s2:0A"},
         {"CallbackString", [](const Variant& d) { Typed<void(const std::string&)>(d)("text"); }, "s4:text"},
     };

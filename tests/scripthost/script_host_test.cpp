@@ -241,6 +241,26 @@ TEST_F(HostTest, ScriptErrorsReachTheCrashReporterAndThenTheCaller) {
     }
 }
 
+TEST_F(HostTest, AFailureOnTheFrameworksSideIsReportedAsAnInnerException) {
+    // The script succeeds, but its result cannot become a framework value.
+    auto host = Boot();
+    host->DoString("function Cyclic() local t = {} t.t = t return t end");
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "by name");
+        if (cached) {
+            ASSERT_TRUE(host->GetFunction("Cyclic"));
+        }
+        host::Activity::Current().ClearCalls();
+        try {
+            host->CallFunction("Cyclic");
+            FAIL();
+        } catch (const ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find("contains itself"), std::string::npos) << e.what();
+            EXPECT_EQ(CrashReports(), std::vector<std::string>{"innerException:" + std::string(e.what()) + "\nsource:Cyclic"});
+        }
+    }
+}
+
 TEST_F(HostTest, AnErrorWithoutTextIsAnUnknownLuaError) {
     // Before the boot the default message handler leaves a non-text error as it is.
     ScriptHost host("1");

@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/toolkit/UICamera.h"
 
 namespace engine {
 
@@ -16,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: player run APP [--data DIR] [--frames N | --seconds S] [--editor]\n"
+    "usage: player run APP [--data DIR] [--frames N | --seconds S] [--editor] [--tap NAME@FRAME]...\n"
     "       player --help\n"
     "\n"
     "Runs the app in folder APP headless: loads APP/scene.json, runs frames in real time at the\n"
@@ -28,6 +32,9 @@ constexpr const char* kUsage =
     "  --seconds S    run for S seconds of real time, then quit\n"
     "                 (neither: run until the app quits, or SIGINT / SIGTERM)\n"
     "  --editor       run as inside the editor (the platform is the editor, not android)\n"
+    "  --tap NAME@FRAME\n"
+    "                 at frame FRAME (1 is the first), press and release the UI camera's touch\n"
+    "                 on the active object NAME (a name or an \"a/b\" path); repeatable\n"
     "\n"
     "Exit status: 0 after a run, 2 for bad usage or a missing or malformed app folder or scene.\n";
 
@@ -41,6 +48,24 @@ struct Options {
     std::optional<int> frames;
     std::optional<double> seconds;
     bool editor = false;
+    std::vector<std::pair<std::string, int>> taps;  // (object, frame)
+};
+
+// Presses the named objects at their frames, from its Update.
+class TapDriver : public Component {
+public:
+    std::vector<std::pair<std::string, int>> taps;
+    void Update() override {
+        for (const auto& [name, frame] : taps) {
+            if (frame != Time::frameCount()) continue;
+            if (GameObject* go = GameObject::Find(name)) {
+                Console::Write(LogType::Log, "player: tap " + name + " at frame " + std::to_string(frame));
+                toolkit::UICamera::Tap(go);
+            } else {
+                Console::Write(LogType::Warning, "player: tap " + name + " at frame " + std::to_string(frame) + ": no such active object");
+            }
+        }
+    }
 };
 
 // Parses `run APP ...`; on failure gives the reason.
@@ -85,6 +110,18 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
             o.seconds = s;
         } else if (a == "--editor") {
             o.editor = true;
+        } else if (a == "--tap") {
+            const std::string* v = value("--tap");
+            if (!v) return std::nullopt;
+            const auto at = v->rfind('@');
+            int frame = 0;
+            const char* begin = at == std::string::npos ? nullptr : v->data() + at + 1;
+            const char* stop = v->data() + v->size();
+            if (!begin || at == 0 || std::from_chars(begin, stop, frame).ptr != stop || frame < 1) {
+                why = "--tap needs NAME@FRAME with a frame of at least 1";
+                return std::nullopt;
+            }
+            o.taps.emplace_back(v->substr(0, at), frame);
         } else if (!a.empty() && a[0] == '-') {
             why = "unknown option '" + a + "'";
             return std::nullopt;
@@ -178,6 +215,11 @@ int RunPlayer(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!Engine::LoadScene(scene, &why)) {
         err << "player: error: " << why << "\n";
         return 2;
+    }
+
+    if (!options->taps.empty()) {
+        GameObject& driver = GameObject::Create("PlayerTapDriver");
+        driver.AddComponent<TapDriver>()->taps = options->taps;
     }
 
     stopRequested.store(false);

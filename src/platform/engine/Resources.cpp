@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AssetBundle.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -152,6 +153,7 @@ void UnloadResources() {
     Cache& c = C();
     c.prefabs.clear();
     c.texts.clear();
+    UnloadBundleAssets();
 }
 
 }  // namespace detail

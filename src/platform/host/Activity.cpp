@@ -181,7 +181,8 @@ void Activity::DefineMethods() {
             auto route = callbacks_.find("setHttpCallback");
             // Without a callback the answer has nowhere to go; the request is not made.
             if (route != callbacks_.end())
-                http_->Start(a[0].AsString(), a[1].AsString(), a[2].AsString(), httpTimeout_, route->second);
+                http_->Start(a[0].AsString(), a[1].AsString(), a[2].AsString(), httpTimeout_, route->second,
+                             config_.caFile.string());
             return std::nullopt;
         },
         "setHttpCallback");

@@ -141,6 +141,9 @@ bool ParseDeviceConfig(const Json& json, DeviceConfig& out, std::string* error) 
             }
         }
     }
+    std::string caFile;
+    r.Text("caFile", caFile);
+    c.caFile = caFile;
     if (!r.ok) return false;
     out = std::move(c);
     return true;
@@ -168,6 +171,7 @@ bool LoadDeviceConfig(const std::filesystem::path& appFolder, DeviceConfig& out,
     DeviceConfig parsed;
     if (!ParseDeviceConfig(json, parsed, error)) return false;
     if (!parsed.package.empty() && parsed.package.is_relative()) parsed.package = appFolder / parsed.package;
+    if (!parsed.caFile.empty() && parsed.caFile.is_relative()) parsed.caFile = appFolder / parsed.caFile;
     out = std::move(parsed);
     return true;
 }

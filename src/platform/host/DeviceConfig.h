@@ -21,6 +21,8 @@
 //     "failing": ["getIMEI"],            methods that fail on this device (the call throws)
 //     "answers": {"login": "..."}        scripted answers: after a call of the named method, the
 //                                        text goes to the callback that method answers through
+//     "caFile": "certs/ca.pem"           the device's trust store for HTTPS (PEM, relative to the
+//                                        app folder); absent: the system's
 //   }
 //
 // Other keys are left to the stand-ins that read them (the outside SDKs).
@@ -65,6 +67,7 @@ struct DeviceConfig {
     std::set<std::string> installedApps;
     std::set<std::string> failing;
     std::map<std::string, std::string> answers;
+    std::filesystem::path caFile;  // empty: the system's trust store
 };
 
 // Parses host.json's text. False with a one-line reason when it is not a JSON object or a known

@@ -30,7 +30,7 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 HttpResult PerformHttp(const std::string& url, const std::string& postData, int timeoutSeconds,
-                       const std::atomic<bool>* abort) {
+                       const std::atomic<bool>* abort, const std::string& caFile) {
     GlobalInitOnce();
     HttpResult result;
     CURL* curl = curl_easy_init();
@@ -42,6 +42,7 @@ HttpResult PerformHttp(const std::string& url, const std::string& postData, int 
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (timeoutSeconds > 0) {
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
@@ -87,14 +88,15 @@ HttpPlugin::HttpPlugin() { GlobalInitOnce(); }
 
 HttpPlugin::~HttpPlugin() { AbortAll(); }
 
-void HttpPlugin::Start(std::string url, std::string postData, std::string tag, int timeoutSeconds, HttpAnswerRoute route) {
+void HttpPlugin::Start(std::string url, std::string postData, std::string tag, int timeoutSeconds, HttpAnswerRoute route,
+                       std::string caFile) {
     std::unique_lock lock(mutex_);
     ReapFinished(lock);
     auto& worker = workers_.emplace_back();
     ++running_;
     worker.thread = std::thread([this, &worker, url = std::move(url), postData = std::move(postData),
-                                 tag = std::move(tag), timeoutSeconds, route = std::move(route)] {
-        HttpResult result = PerformHttp(url, postData, timeoutSeconds, &abort_);
+                                 tag = std::move(tag), timeoutSeconds, route = std::move(route), caFile = std::move(caFile)] {
+        HttpResult result = PerformHttp(url, postData, timeoutSeconds, &abort_, caFile);
         if (!abort_.load()) engine::SendMessage(route.object, route.method, HttpRetMessage(result.code, result.body, tag));
         std::lock_guard done(mutex_);
         worker.done = true;

@@ -28,8 +28,9 @@ struct HttpResult {
 };
 
 // One blocking request (the worker's body); abort, when set, ends the transfer early with -1.
+// caFile, when not empty, is the trust store used instead of the system's.
 HttpResult PerformHttp(const std::string& url, const std::string& postData, int timeoutSeconds,
-                       const std::atomic<bool>* abort = nullptr);
+                       const std::atomic<bool>* abort = nullptr, const std::string& caFile = {});
 
 std::string HttpRetMessage(int code, const std::string& body, const std::string& tag);
 
@@ -41,7 +42,8 @@ public:
     HttpPlugin& operator=(const HttpPlugin&) = delete;
 
     // Starts the request; its answer is sent to route when it ends (unless aborted).
-    void Start(std::string url, std::string postData, std::string tag, int timeoutSeconds, HttpAnswerRoute route);
+    void Start(std::string url, std::string postData, std::string tag, int timeoutSeconds, HttpAnswerRoute route,
+               std::string caFile = {});
     // Waits until no request is running.
     void WaitIdle();
     // Ends every running request without answering, and waits for their threads.

@@ -1,5 +1,6 @@
 #pragma once
-// Internal pieces of the binding shared by State, the value conversions and the object userdata.
+// Internals of the binding shared by State, the value conversions and the object userdata.
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/engine/TypeRegistry.h"
@@ -90,6 +91,21 @@ struct CallScope {
     CallScope& operator=(const CallScope&) = delete;
     State& state;
     lua_State* previous;
+};
+
+// Room for n more values on the stack, or std::runtime_error.
+inline void Reserve(lua_State* L, int n) {
+    if (!lua_checkstack(L, n)) throw std::runtime_error("Lua stack overflow");
+}
+
+// Puts the stack back as it was, also when C++ code leaves by an exception.
+struct StackGuard {
+    explicit StackGuard(lua_State* l) : L(l), top(lua_gettop(l)) {}
+    ~StackGuard() { lua_settop(L, top); }
+    StackGuard(const StackGuard&) = delete;
+    StackGuard& operator=(const StackGuard&) = delete;
+    lua_State* L;
+    int top;
 };
 
 // Checked number -> int64 (truncates toward zero; NaN or out of range throws).

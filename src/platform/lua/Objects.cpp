@@ -16,9 +16,6 @@ namespace {
 
 char kTypeKey;  // metatable field holding the TypeInfo: marks the userdata as ours
 
-void Reserve(lua_State* L, int n) {
-    if (!lua_checkstack(L, n)) throw std::runtime_error("Lua stack overflow");
-}
 
 State& StateOf(lua_State* L) { return *static_cast<State*>(lua_touserdata(L, lua_upvalueindex(2))); }
 

@@ -7,16 +7,7 @@
 
 namespace lua {
 
-namespace {
-
-struct StackGuard {
-    explicit StackGuard(lua_State* l) : L(l), top(lua_gettop(l)) {}
-    ~StackGuard() { lua_settop(L, top); }
-    lua_State* L;
-    int top;
-};
-
-}  // namespace
+using binding::StackGuard;
 
 ScriptFunction::~ScriptFunction() {
     std::unique_lock lock(link_->mutex);

@@ -8,21 +8,15 @@
 
 namespace lua {
 
+using binding::Reserve;
+using binding::StackGuard;
+
 namespace {
 
 std::atomic<uint64_t> nextGeneration{1};
 char kStateKey;  // registry field: the State of a lua_State
 
-struct StackGuard {
-    explicit StackGuard(lua_State* l) : L(l), top(lua_gettop(l)) {}
-    ~StackGuard() { lua_settop(L, top); }
-    lua_State* L;
-    int top;
-};
 
-void Reserve(lua_State* L, int n) {
-    if (!lua_checkstack(L, n)) throw std::runtime_error("Lua stack overflow");
-}
 
 // The functions below run inside lua_pcall/lua_cpcall and may raise Lua errors: they hold no C++
 // objects with destructors.
@@ -50,16 +44,30 @@ bool PushPath(lua_State* L, const char* path, size_t len) {
 
 // Resolves a dotted path with raw reads, which cannot raise. 1: the value (or nil) is pushed.
 // 0: nothing pushed, since a step needs a metamethod (__index) and so a protected call.
+// The end of the path segment starting at `from` (names are short: a plain scan beats memchr).
+size_t SegmentEnd(std::string_view path, size_t from) {
+    while (from < path.size() && path[from] != '.') ++from;
+    return from;
+}
+
 int PushPathRaw(lua_State* L, std::string_view path) {
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    size_t start = 0;
-    for (;;) {
-        size_t end = path.find('.', start);
-        if (end == std::string_view::npos) end = path.size();
+    size_t end = SegmentEnd(path, 0);
+    lua_pushlstring(L, path.data(), end);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isnil(L, -1) && lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+        lua_pop(L, 2);  // a metatable on the globals might supply it
+        return 0;
+    }
+    while (end < path.size()) {
+        size_t start = end + 1;
+        end = SegmentEnd(path, start);
         int t = lua_type(L, -1);
         if (t != LUA_TTABLE) {
+            if (t == LUA_TUSERDATA) {
+                lua_pop(L, 1);
+                return 0;
+            }
             lua_pop(L, 1);
-            if (t == LUA_TUSERDATA) return 0;
             lua_pushnil(L);  // nothing can be indexed here
             return 1;
         }
@@ -69,10 +77,9 @@ int PushPathRaw(lua_State* L, std::string_view path) {
             lua_pop(L, 3);  // a metatable might supply it
             return 0;
         }
-        lua_remove(L, -2);
-        if (end >= path.size()) return 1;
-        start = end + 1;
+        lua_replace(L, -2);
     }
+    return 1;
 }
 
 // (flag, path, args...) -> results of path(args...); *flag = false when no function is there.

@@ -108,7 +108,7 @@ public:
     static void Push(lua_State* L, const Variant& value);
     static Variant ToVariant(lua_State* L, int index);
 
-    // Internal: the binding's pieces reach the state through these.
+    // Internal: the binding's own files reach the state through these.
     struct Refs {
         int cache = -2;        // identity -> userdata, weak values
         int metatables = -2;   // TypeInfo* -> instance metatable

@@ -15,9 +15,6 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-void Reserve(lua_State* L, int n) {
-    if (!lua_checkstack(L, n)) throw std::runtime_error("Lua stack overflow");
-}
 
 // A C++ callable offered to the scripts: the upvalue of a C closure.
 struct FunctionBox {

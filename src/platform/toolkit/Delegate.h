@@ -105,6 +105,8 @@ private:
 // The toolkit's plain event callback list (button clicks, tween and typewriter finishes, input
 // changes and submits, progress changes, spring and scroll notifications).
 using EventDelegate = Delegate<>;
+// One handler of it (also the spring's finished and the scroll view's drag notifications).
+using EventCallback = std::function<void()>;
 
 // Registers a delegate member as a function-valued property (see above).
 template <class T, class... A>

@@ -9,6 +9,7 @@ end
 
 function GameManager.OnInitOK()
     print("demo: scripts are running, config", Config and Config.name or "missing")
+    if DemoLayer then DemoLayer.Open() end
 end
 
 function GameManager.OnReload()
@@ -27,7 +28,7 @@ function GameManager.OnDestroy()
 end
 
 function g_StaticLuaScript()
-    return { "game/Config", "game/Main" }
+    return { "game/Config", "game/Main", "game/DemoLayer" }
 end
 
 function Update(dt, unscaledDt)

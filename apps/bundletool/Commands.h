@@ -1,0 +1,27 @@
+#pragma once
+// The bundle tool's commands. Each writes its output whole (a temporary file renamed over the
+// target), reads it back and checks it, and throws ToolError with a one-line reason on failure.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bundletool {
+
+class ToolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// pack OUT INPUT...
+void Pack(const std::string& out, const std::vector<std::string>& inputs);
+// manifest OUT BUNDLE[=DEP,DEP...]...
+void Manifest(const std::string& out, const std::vector<std::string>& bundles);
+// encrypt IN OUT BUNDLEPATH
+void Encrypt(const std::string& in, const std::string& out, const std::string& bundlePath);
+// filelist OUT ROOT [PATH=FLAG...]
+void FileList(const std::string& out, const std::string& root, const std::vector<std::string>& flags);
+// filesign OUT (--text TEXT | --of FILE)
+void FileSign(const std::string& out, const std::string& text);
+std::string SignatureOf(const std::string& file);
+
+}  // namespace bundletool

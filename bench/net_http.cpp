@@ -1,0 +1,98 @@
+// Script HTTP requests through the managed road (NetworkManager::HttpRequest: a worker thread and
+// an HttpClient per request, the answer delivered as a network event in a later frame) against the
+// same requests made by the curl tool, both against nginx on loopback. Each request is a POST with
+// a small body and "Connection: close", one after the other.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/net/LoopbackServers.h"
+#include "core/GameConfig.h"
+#include "net/HttpClient.h"
+#include "net/NetEvent.h"
+#include "net/NetworkManager.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+
+using namespace Com::Vossa::Framework::Net;
+
+namespace {
+
+constexpr int kRequests = 200;
+
+nettest::Nginx& Server() {
+    static nettest::Nginx nginx("    location = /ok { return 200 \"ok\"; }\n");
+    return nginx;
+}
+
+void ManagedRoad(benchmark::State& state) {
+    if (Server().port() == 0) return state.SkipWithError("nginx did not start");
+    engine::Console::SetEcho(false);
+    engine::Engine::Reset();
+    NetEventQueues::Clear();
+    GameConfig::androidNativeHttp = false;
+    auto* network = engine::GameObject::Create("GameManager").AddComponent<NetworkManager>();
+    int answered = 0;
+    bool allOk = true;
+    NetworkManager::SetEventReceiver([&](const NetEvent& e) {
+        ++answered;
+        allOk = allOk && e.payload.view() == "ok";
+    });
+    const std::string url = Server().Url("/ok");
+    int64_t steps = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests; ++i) {
+            const int before = answered;
+            network->HttpRequest(i, url, "k=v");
+            while (answered == before) {
+                engine::Engine::Step();
+                ++steps;
+                std::this_thread::yield();  // frames as fast as they come, without starving the worker
+            }
+        }
+    }
+    if (!allOk) state.SkipWithError("a request failed");
+    state.SetItemsProcessed(state.iterations() * kRequests);
+    state.counters["frames_per_request"] = static_cast<double>(steps) / static_cast<double>(state.iterations() * kRequests);
+    NetworkManager::WaitForHttpWorkers();
+    NetworkManager::SetEventReceiver({});
+    engine::Engine::Reset();
+}
+BENCHMARK(ManagedRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The client alone on the calling thread: what the worker thread and the frame hand-off add.
+void HttpClientAlone(benchmark::State& state) {
+    if (Server().port() == 0) return state.SkipWithError("nginx did not start");
+    const std::string url = Server().Url("/ok");
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests; ++i) {
+            HttpClient client(url);
+            client.SetPostData("k=v");
+            if (client.GetString() != "ok") state.SkipWithError("a request failed");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRequests);
+}
+BENCHMARK(HttpClientAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CurlTool(benchmark::State& state) {
+    if (Server().port() == 0) return state.SkipWithError("nginx did not start");
+    // One curl process for all requests; --next starts each request's own options afresh.
+    std::vector<std::string> argv{"/usr/bin/curl"};
+    for (int i = 0; i < kRequests; ++i) {
+        argv.insert(argv.end(), {"-s", "-o", "/dev/null", "-H", "Connection: close", "-d", "k=v", Server().Url("/ok")});
+        if (i + 1 < kRequests) argv.push_back("--next");
+    }
+    for (auto _ : state) {
+        if (!nettest::RunQuiet(argv)) state.SkipWithError("curl failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRequests);
+}
+BENCHMARK(CurlTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

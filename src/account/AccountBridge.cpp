@@ -1,0 +1,38 @@
+#include "account/AccountBridge.h"
+
+#include "core/Debugger.h"
+#include "core/GameConfig.h"
+
+namespace Vossa::EngineSDK {
+
+namespace {
+
+class DefaultSDKManager final : public ISDKManagerBridge {
+public:
+    void recordRecentLoginType(int32_t pType) override { GameConfig::setPlatformType(pType); }
+    int32_t CurrentLoginSDKType() const override { return GameConfig::PlatformType; }
+    void emailBindResult(const std::string& nid, const std::string&, const std::optional<std::string>& message) override {
+        Debugger::Log("emailBindResult nid:{0} message:{1}", false, nid, message.value_or(""));
+    }
+    void OnReceivedMessage(WebViewObject&, const std::string&) override {}
+};
+
+class DefaultUI final : public IAccountUI {
+public:
+    void PopMsg(const std::string& text, int32_t) override { Debugger::Log("PopMsg " + text); }
+    void CreateTips(const std::string& text) override { Debugger::Log("CreateTips " + text); }
+};
+
+DefaultSDKManager gDefaultManager;
+DefaultUI gDefaultUI;
+ISDKManagerBridge* gManager = nullptr;
+IAccountUI* gUI = nullptr;
+
+}  // namespace
+
+void AccountBridge::SetSDKManager(ISDKManagerBridge* manager) { gManager = manager; }
+void AccountBridge::SetUI(IAccountUI* ui) { gUI = ui; }
+ISDKManagerBridge& AccountBridge::SDKManager() { return gManager ? *gManager : gDefaultManager; }
+IAccountUI& AccountBridge::UI() { return gUI ? *gUI : gDefaultUI; }
+
+}  // namespace Vossa::EngineSDK

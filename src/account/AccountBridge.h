@@ -1,0 +1,46 @@
+#pragma once
+// What the account client needs of the SDK manager and of the account UI, which are built on top
+// of it: they install themselves here when they come up and take themselves out when they go.
+// Until then (and in tests that do not install them) the defaults below stand in: the login type
+// lives in GameConfig::PlatformType, e-mail bind results and toasts are only logged (texts, never
+// credentials). Main thread.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Vossa::EngineSDK {
+
+class WebViewObject;
+
+class ISDKManagerBridge {
+public:
+    virtual ~ISDKManagerBridge() = default;
+    // Makes pType the configured and the current login type.
+    virtual void recordRecentLoginType(int32_t pType) = 0;
+    virtual int32_t CurrentLoginSDKType() const = 0;
+    // The outcome of an e-mail bind: id and token, or empty ones and the message.
+    virtual void emailBindResult(const std::string& nid, const std::string& token,
+                                 const std::optional<std::string>& message) = 0;
+    // A message from a page shown in a web view.
+    virtual void OnReceivedMessage(WebViewObject& view, const std::string& message) = 0;
+};
+
+class IAccountUI {
+public:
+    virtual ~IAccountUI() = default;
+    // The UI manager's toast (type 1 for the account client's errors).
+    virtual void PopMsg(const std::string& text, int32_t type) = 0;
+    // The account UI's own toast under its mount point.
+    virtual void CreateTips(const std::string& text) = 0;
+};
+
+class AccountBridge {
+public:
+    // Null restores the default.
+    static void SetSDKManager(ISDKManagerBridge* manager);
+    static void SetUI(IAccountUI* ui);
+    static ISDKManagerBridge& SDKManager();
+    static IAccountUI& UI();
+};
+
+}  // namespace Vossa::EngineSDK

@@ -1,0 +1,85 @@
+#include "account/EventHandler.h"
+
+#include "account/AccountBridge.h"
+#include "account/AuthSystem.h"
+#include "account/KeyChain.h"
+#include "account/Localize.h"
+#include "account/SDKCore.h"
+#include "core/ScriptHost.h"
+#include "core/ioo.h"
+
+namespace Vossa::EngineSDK {
+
+namespace {
+
+using Core::AuthSystem;
+
+AuthSystem::ErrorEvent& ErrorEventAt(int i) {
+    switch (i) {
+        case 0: return AuthSystem::OnLoginError();
+        case 1: return AuthSystem::OnRegisterError();
+        case 2: return AuthSystem::OnSendPhoneCodeError();
+        case 3: return AuthSystem::OnBindRealInfoError();
+        default: return AuthSystem::OnQueryRealStatusError();
+    }
+}
+constexpr int kErrorEvents = 5;
+constexpr int kRegister = 10;
+constexpr int kBindRealInfo = 11;
+
+std::string ScriptText(std::string_view path, const std::string& fallback) {
+    try {
+        if (auto* host = Com::Vossa::Framework::Utils::ioo::luaMgr()) {
+            const engine::Variant v = host->GetValue(path);
+            if (const std::string* s = v.TryString(); s && !s->empty()) return *s;
+        }
+    } catch (const std::exception&) {
+    }
+    return fallback;
+}
+
+}  // namespace
+
+void EventHandler::Awake() {
+    for (int i = 0; i < kErrorEvents; ++i) subscriptions_.push_back({i, ErrorEventAt(i).Add(&Default_Error_Handler)});
+    subscriptions_.push_back({kRegister, AuthSystem::OnRegister().Add(&AuthSystem_OnRegister)});
+    subscriptions_.push_back({kBindRealInfo, AuthSystem::OnBindRealInfo().Add(&AuthSystem_OnBindRealInfo)});
+}
+
+void EventHandler::Destroy() {
+    for (const Subscription& s : subscriptions_) {
+        if (s.event == kRegister) AuthSystem::OnRegister().Remove(s.token);
+        else if (s.event == kBindRealInfo) AuthSystem::OnBindRealInfo().Remove(s.token);
+        else ErrorEventAt(s.event).Remove(s.token);
+    }
+    subscriptions_.clear();
+}
+
+std::string EventHandler::ErrorText(Core::ErrorCode error, const std::string& msg) {
+    return msg + ", Err Code:" + Core::EnumUtility::ToName(error);
+}
+
+void EventHandler::Default_Error_Handler(Core::ErrorCode error, const std::string& msg) {
+    std::string text;
+    if (error == Core::ErrorCode::RetErrAccountNotExist) {
+        if (AccountBridge::SDKManager().CurrentLoginSDKType() == 1) {
+            Core::SDKCore* core = Core::SDKCore::Instance();
+            if (core && core->authSystem() && core->authSystem()->keychain()) core->authSystem()->keychain()->clearAccount(1);
+        }
+        text = ScriptText("GlobalString.guest_account_not_valid", Localize::guest_account_not_valid());
+    } else {
+        text = ErrorText(error, msg);
+    }
+    AccountBridge::UI().CreateTips(text);
+}
+
+void EventHandler::AuthSystem_OnRegister(int32_t pType, const std::string& username, const std::string& password) {
+    Core::SDKCore* core = Core::SDKCore::Instance();
+    if (core && core->authSystem()) core->authSystem()->Login(pType, username, password);
+}
+
+void EventHandler::Bind(engine::TypeBuilder<EventHandler>& b) { b.Base<engine::Component>().AsComponent().Hidden(); }
+
+VOSSA_REGISTER_TYPE(EventHandler, "Vossa.EngineSDK.EventHandler");
+
+}  // namespace Vossa::EngineSDK

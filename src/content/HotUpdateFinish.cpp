@@ -1,0 +1,166 @@
+#include "content/HotUpdateFinish.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/Util.h"
+
+namespace Com::Vossa::Framework::Manager::hotupdate {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kJournal = "journal.json";
+constexpr const char* kSign = "filesign";
+constexpr const char* kList = "filelist";
+
+std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Moves one file, replacing the target; across file systems through a copy beside the target.
+bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    if (ec) {
+        *error = "cannot make " + to.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    if (ec != std::errc::cross_device_link) {
+        *error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
+        return false;
+    }
+    const fs::path temp = to.string() + ".tmp";
+    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(temp, to, ec);
+    if (!ec) fs::remove(from, ec);
+    if (ec) {
+        *error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+void ClearFolder(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
+}  // namespace
+
+FinishJournal::FinishJournal(std::string tempUpdateFolder, std::string updateFolder, std::string stageFolder)
+    : tempUpdateFolder_(std::move(tempUpdateFolder)), updateFolder_(std::move(updateFolder)), stageFolder_(std::move(stageFolder)) {}
+
+bool FinishJournal::Pending() const {
+    std::error_code ec;
+    return fs::exists(stageFolder_ + kJournal, ec);
+}
+
+bool FinishJournal::Commit(const FinishPlan& plan, const std::vector<std::uint8_t>& sign, const std::vector<std::uint8_t>& list,
+                           std::string* error) {
+    std::error_code ec;
+    fs::remove(stageFolder_ + kJournal, ec);
+    if (plan.installServerFiles) {
+        if (!WriteFileAtomically(stageFolder_ + kSign, sign, error)) return false;
+        if (!WriteFileAtomically(stageFolder_ + kList, list, error)) return false;
+    }
+    nlohmann::json moves = nlohmann::json::object();
+    for (const auto& [path, entry] : plan.moves) moves[path] = entry.ToJson();
+    nlohmann::json journal = {
+        {"moves", std::move(moves)},
+        {"installServerFiles", plan.installServerFiles},
+        {"recheckPref", plan.recheckPrefKey},
+    };
+    // The moved files must be on the device before a journal that vouches for them.
+    SyncFileSystem(tempUpdateFolder_);
+    return WriteFileAtomically(stageFolder_ + kJournal, journal.dump(), error);
+}
+
+std::optional<FinishPlan> FinishJournal::ReadPlan() const {
+    auto doc = ReadJsonObject(stageFolder_ + kJournal);
+    if (!doc) return std::nullopt;
+    FinishPlan plan;
+    const auto moves = doc->value("moves", nlohmann::json::object());
+    if (!moves.is_object()) return std::nullopt;
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        auto entry = ParseEntry(it.value());
+        // Written by Commit from checked paths; anything else is no journal of ours.
+        if (!entry || !IsSafeRelativePath(it.key())) return std::nullopt;
+        plan.moves.emplace_back(it.key(), std::move(*entry));
+    }
+    const auto install = doc->value("installServerFiles", nlohmann::json(false));
+    const auto pref = doc->value("recheckPref", nlohmann::json(""));
+    if (!install.is_boolean() || !pref.is_string()) return std::nullopt;
+    plan.installServerFiles = install.get<bool>();
+    plan.recheckPrefKey = pref.get<std::string>();
+    return plan;
+}
+
+bool FinishJournal::Apply(RecordTable& record, const std::string& recordFileName, std::string* error) {
+    auto plan = ReadPlan();
+    if (!plan) {
+        // A journal that does not read was never committed (commits are atomic): nothing to finish.
+        std::error_code ec;
+        fs::remove(stageFolder_ + kJournal, ec);
+        *error = "the finishing journal does not read; dropped";
+        return false;
+    }
+    // 1. Files.
+    for (const auto& [path, entry] : plan->moves) {
+        const fs::path from = tempUpdateFolder_ + path;
+        const fs::path to = updateFolder_ + path;
+        std::error_code ec;
+        if (fs::is_regular_file(from, ec)) {
+            if (!MoveFile(from, to, error)) return false;
+        } else if (!fs::is_regular_file(to, ec)) {
+            *error = "a file to move is gone: " + path;
+            return false;
+        }
+    }
+    // 2. The file list.
+    if (plan->installServerFiles) {
+        auto list = ReadAll(stageFolder_ + kList);
+        if (!list) {
+            *error = "the staged file list is missing";
+            return false;
+        }
+        if (!WriteFileAtomically(updateFolder_ + kList, *list, error)) return false;
+    }
+    // 3. The record.
+    std::error_code ec;
+    for (const auto& [path, entry] : plan->moves) record[path] = entry.ToJson();
+    // The record sends every lookup of these names to the update folder, so it names only files
+    // that are there.
+    const bool signThere = plan->installServerFiles || fs::is_regular_file(updateFolder_ + kSign, ec);
+    const bool listThere = plan->installServerFiles || fs::is_regular_file(updateFolder_ + kList, ec);
+    if (signThere) record[kSign] = "1";
+    if (listThere) record[kList] = "1";
+    SyncFileSystem(updateFolder_);
+    if (!WriteFileAtomically(updateFolder_ + recordFileName, ToJsonText(record), error)) return false;
+    // 4. The signature, last.
+    if (plan->installServerFiles) {
+        auto sign = ReadAll(stageFolder_ + kSign);
+        if (!sign) {
+            *error = "the staged signature is missing";
+            return false;
+        }
+        if (!WriteFileAtomically(updateFolder_ + kSign, *sign, error)) return false;
+    }
+    // 5. Done.
+    if (!plan->recheckPrefKey.empty()) Utils::Util::SetInt(plan->recheckPrefKey, 1, false);
+    ClearFolder(tempUpdateFolder_);
+    fs::remove(stageFolder_ + kSign, ec);
+    fs::remove(stageFolder_ + kList, ec);
+    fs::remove(stageFolder_ + kJournal, ec);
+    return true;
+}
+
+}  // namespace Com::Vossa::Framework::Manager::hotupdate

@@ -1,0 +1,93 @@
+#include "net/SocketFrames.h"
+
+#include <cstring>
+
+namespace Com::Vossa::Framework::Net {
+
+namespace {
+
+void PutU16(std::string& out, uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void CheckU16(int64_t value, const char* what) {
+    if (value < 0 || value > 0xFFFF)
+        throw std::invalid_argument(std::string(what) + " " + std::to_string(value) + " is outside 0..65535");
+}
+
+// Length field, then the body, ciphered in place after the length.
+std::string Frame(size_t lengthSize, int64_t msgId, const int64_t* sn, std::string_view payload, const RC4Box* box) {
+    const size_t bodySize = payload.size() + (sn ? 4 : 2);
+    std::string out;
+    out.reserve(lengthSize + bodySize);
+    PutU16(out, static_cast<uint32_t>(bodySize & 0xFFFF));
+    if (lengthSize == 4) PutU16(out, static_cast<uint32_t>(bodySize >> 16));
+    PutU16(out, static_cast<uint32_t>(msgId));
+    if (sn) PutU16(out, static_cast<uint32_t>(*sn));
+    out.append(payload);
+    if (box) Encrypter::CryptInPlace(out.data() + lengthSize, bodySize, *box);
+    return out;
+}
+
+}  // namespace
+
+std::string BuildSocketMsgFrame(int64_t msgId, std::string_view payload, const RC4Box* box) {
+    CheckU16(msgId, "msgId");
+    if (payload.size() > 0xFFFF - 2)
+        throw std::invalid_argument("payload of " + std::to_string(payload.size()) +
+                                    " bytes is longer than a frame holds (65533)");
+    return Frame(2, msgId, nullptr, payload, box);
+}
+
+std::string BuildSocketMsgFrameWithSN(int64_t msgId, int64_t sn, std::string_view payload, const RC4Box* box) {
+    CheckU16(msgId, "msgId");
+    CheckU16(sn, "sn");
+    if (payload.size() > 0xFFFFFFFFull - 4) throw std::invalid_argument("payload longer than a frame holds");
+    return Frame(4, msgId, &sn, payload, box);
+}
+
+void FrameReader::Feed(const char* data, size_t size, bool withSN, const RC4Box* box, std::vector<Frame>& frames,
+                       std::string& payloads) {
+    buffer_.append(data, size);
+    const size_t lengthSize = withSN ? 4 : 2;
+    const size_t headerSize = withSN ? 4 : 2;  // msgId (+ sn) at the start of the body
+    const auto* bytes = reinterpret_cast<const uint8_t*>(buffer_.data());
+    size_t pos = 0;
+    while (buffer_.size() - pos > lengthSize) {
+        uint32_t length = bytes[pos] | (bytes[pos + 1] << 8);
+        if (withSN) length |= (uint32_t(bytes[pos + 2]) << 16) | (uint32_t(bytes[pos + 3]) << 24);
+        if (length == 0) {
+            pos += lengthSize;
+            continue;
+        }
+        if (length < headerSize)
+            throw FrameError("FrameError: a frame body of " + std::to_string(length) + " bytes is shorter than its " +
+                             std::to_string(headerSize) + "-byte header");
+        if (withSN && length > kMaxBodyWithSN)
+            throw FrameError("FrameError: a frame body of " + std::to_string(length) + " bytes is longer than " +
+                             std::to_string(kMaxBodyWithSN));
+        if (buffer_.size() - pos - lengthSize < length) break;  // waits for the rest
+        const char* body = buffer_.data() + pos + lengthSize;
+        pos += lengthSize + length;
+        // The header and the payload are one keystream; the payload is deciphered in place at the
+        // end of payloads.
+        uint8_t head[4];
+        std::memcpy(head, body, headerSize);
+        Frame f;
+        f.offset = payloads.size();
+        f.size = length - headerSize;
+        payloads.append(body + headerSize, f.size);
+        if (box) {
+            RC4Stream rc4(*box);
+            rc4.Apply(reinterpret_cast<char*>(head), headerSize);
+            rc4.Apply(payloads.data() + f.offset, f.size);
+        }
+        f.msgId = head[0] | (head[1] << 8);
+        f.sn = withSN ? (head[2] | (head[3] << 8)) : 0;
+        frames.push_back(f);
+    }
+    buffer_.erase(0, pos);
+}
+
+}  // namespace Com::Vossa::Framework::Net

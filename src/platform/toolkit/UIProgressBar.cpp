@@ -1,0 +1,35 @@
+#include "platform/toolkit/UIProgressBar.h"
+
+#include "platform/toolkit/Geometry.h"
+
+namespace toolkit {
+
+UIProgressBar* UIProgressBar::current = nullptr;
+
+void UIProgressBar::set_value(float v) {
+    v = Clamp01(v);
+    if (v == value_) return;
+    value_ = v;
+    UIProgressBar* previous = current;
+    current = this;
+    struct Restore {
+        UIProgressBar* previous;
+        ~Restore() { UIProgressBar::current = previous; }
+    } restore{previous};
+    onChange();
+}
+
+void UIProgressBar::Bind(engine::TypeBuilder<UIProgressBar>& b) {
+    b.Base<engine::Component>()
+        .AsComponent()
+        .Property("value", &UIProgressBar::value, &UIProgressBar::set_value)
+        .StaticReadOnly("current", [] { return UIProgressBar::current; });
+    BindDelegate(b, "onChange", &UIProgressBar::onChange);
+}
+
+void UISlider::Bind(engine::TypeBuilder<UISlider>& b) { b.Base<UIProgressBar>().AsComponent(); }
+
+VOSSA_REGISTER_TYPE(UIProgressBar, "UIProgressBar");
+VOSSA_REGISTER_TYPE(UISlider, "UISlider");
+
+}  // namespace toolkit

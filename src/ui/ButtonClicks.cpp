@@ -1,0 +1,32 @@
+// The game's click rules for every toolkit button: a minimum real-time interval between accepted
+// clicks, the button's `click` delegate before its ordinary handlers, then "PlayOnClick" to the
+// button's object.
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/toolkit/UIButton.h"
+
+namespace Com::Vossa::Framework::UI {
+
+namespace {
+
+void DispatchClick(toolkit::UIButton& button) {
+    const float now = static_cast<float>(engine::Time::realtimeSinceStartup());
+    if (now - button.lastClickTime < button.clickInterval) return;
+    button.lastClickTime = now;
+    if (toolkit::UIButton::current != nullptr || !button.isEnabled()) return;
+    engine::Ref<toolkit::UIButton> self = &button;
+    button.click(&button.gameObject());
+    if (!self) return;
+    button.ExecuteOnClick();
+    if (!self) return;
+    button.gameObject().SendMessage("PlayOnClick");
+}
+
+[[maybe_unused]] const bool installed = [] {
+    toolkit::UIButton::SetClickDispatcher(&DispatchClick);
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace Com::Vossa::Framework::UI

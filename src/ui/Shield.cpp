@@ -1,0 +1,29 @@
+#include "ui/Shield.h"
+
+#include "core/ioo.h"
+#include "platform/engine/GameObject.h"
+#include "ui/UIManager.h"
+
+namespace Com::Vossa::Framework::UI {
+
+namespace {
+Manager::UIManager* ShieldTarget() {
+    Manager::UIManager* ui = Utils::ioo::uiManager();
+    return ui && engine::GameObject::FindWithTag("Msg") ? ui : nullptr;
+}
+}  // namespace
+
+void Shield::OnEnable() {
+    if (Manager::UIManager* ui = ShieldTarget()) ui->DisableControl();
+}
+
+// Also on destruction: the engine disables a component before destroying it.
+void Shield::OnDisable() {
+    if (Manager::UIManager* ui = ShieldTarget()) ui->EnableControl();
+}
+
+void Shield::Bind(engine::TypeBuilder<Shield>& b) { b.Base<engine::Component>().AsComponent(); }
+
+VOSSA_REGISTER_TYPE(Shield, "Com.Vossa.Framework.Shield");
+
+}  // namespace Com::Vossa::Framework::UI

@@ -1,0 +1,134 @@
+// LoadOrDownloadTexture against a loopback image server: one cache file per URL, served from the
+// cache afterwards, written whole, and a damaged cache file replaced by a fresh download.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "content/BundleUtils.h"
+#include "content/ContentFixture.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Texture.h"
+#include "platform/engine/Time.h"
+#include "support/ConsoleCapture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Com::Vossa::Framework::Utils::BundleUtils;
+
+// /usr/bin/python3 tests/fixtures/content/image_peer.py FOLDER; ended by its process id.
+class ImagePeer {
+public:
+    explicit ImagePeer(const fs::path& folder) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            const std::string script = std::string(VOSSA_SOURCE_DIR) + "/tests/fixtures/content/image_peer.py";
+            execl("/usr/bin/python3", "/usr/bin/python3", script.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = fdopen(out[0], "r");
+        char line[64] = {};
+        if (out_ && fgets(line, sizeof line, out_)) port_ = std::atoi(line);
+    }
+    ~ImagePeer() { Stop(); }
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        if (out_) fclose(out_);
+        out_ = nullptr;
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+    int port_ = 0;
+};
+
+class WebTexture : public ContentTest {
+protected:
+    void SetUp() override {
+        ContentTest::SetUp();
+        serve_ = root_ / "served";
+        for (const auto& [file, colour] : std::vector<std::pair<std::string, std::uint32_t>>{
+                 {"a/face.png", 0xFF0000FF}, {"b/face.png", 0x00FF00FF}, {"with space.png", 0x0000FFFF}}) {
+            engine::Texture2D t(3, 3);
+            for (int i = 0; i < 9; ++i) t.SetPixel(i % 3, i / 3, colour);
+            testsupport::WriteBytes(serve_ / file, t.EncodeToPNG());
+        }
+        WriteBundle("common/shaders/shaderlist.txt.bytes", "{}");
+    }
+
+    // Starts the load and runs frames until it answered (at most 10 s of real time).
+    engine::Texture2D* Load(const std::string& url) {
+        bool answered = false;
+        engine::Texture2D* got = nullptr;
+        Resources().LoadOrDownloadTexture(url, [&](engine::Texture2D* t) {
+            answered = true;
+            got = t;
+        });
+        for (int i = 0; i < 2000 && !answered; ++i) {
+            engine::Engine::Step();
+            usleep(5000);
+        }
+        EXPECT_TRUE(answered) << url;
+        return got;
+    }
+
+    fs::path serve_;
+};
+
+TEST_F(WebTexture, EachUrlHasItsOwnCacheFileServedFromThenOn) {
+    ImagePeer peer(serve_);
+    ASSERT_GT(peer.port(), 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(peer.port()) + "/";
+    engine::Texture2D* a = Load(base + "a/face.png");
+    engine::Texture2D* b = Load(base + "b/face.png");
+    engine::Texture2D* spaced = Load(base + "with space.png");
+    ASSERT_TRUE(a && b && spaced);
+    EXPECT_EQ(a->GetPixel(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(b->GetPixel(1, 1), 0x00FF00FFu) << "same file name, other URL: another image";
+    EXPECT_EQ(spaced->GetPixel(0, 0), 0x0000FFFFu);
+    const fs::path cache = BundleUtils::UpdateCachePath();
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(cache)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files.size(), 3u) << "one file each, no temporary left";
+    EXPECT_TRUE(fs::exists(ResManager::CacheFileOf(base + "b/face.png")));
+
+    peer.Stop();
+    engine::Texture2D* cached = Load(base + "b/face.png");
+    ASSERT_NE(cached, nullptr) << "served from the cache with the server gone";
+    EXPECT_EQ(cached->GetPixel(2, 2), 0x00FF00FFu);
+}
+
+TEST_F(WebTexture, ADamagedCacheFileIsReplacedAndFailuresAnswerNull) {
+    ImagePeer peer(serve_);
+    const std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/a/face.png";
+    fs::create_directories(BundleUtils::UpdateCachePath());
+    testsupport::WriteBytes(ResManager::CacheFileOf(url), testsupport::ToBytes("\x89PNG broken"));
+    engine::Texture2D* fresh = Load(url);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetPixel(0, 0), 0xFF0000FFu);
+    EXPECT_NE(engine::Texture2D::Decode(testsupport::ReadBytes(ResManager::CacheFileOf(url))), nullptr) << "the cache holds the good image";
+
+    testsupport::ConsoleCapture console;
+    EXPECT_EQ(Load("http://127.0.0.1:" + std::to_string(peer.port()) + "/nothing.png"), nullptr);
+    EXPECT_TRUE(console.Contains("WWW load file:"));
+    EXPECT_EQ(Load("file:///etc/hostname"), nullptr) << "only http and https";
+    EXPECT_FALSE(fs::exists(ResManager::CacheFileOf("file:///etc/hostname")));
+}
+
+}  // namespace

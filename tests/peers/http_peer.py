@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""Loopback HTTP peer for the network tests, standard library only.
+
+Binds 127.0.0.1 on a port the system chooses, prints "port N" first and serves until killed;
+with --cert and --key it speaks TLS.
+
+  *  /echo     200, JSON {"method", "path", "headers": [[name, value], ...], "body": hex}
+  *  /answer   an answer built from the query: status (200), ct (Content-Type, none when absent),
+               body (hex), text (plain text, instead of body), sleep (seconds before answering),
+               cookie (a Set-Cookie value), location (a Location value)
+"""
+import argparse
+import http.server
+import json
+import socketserver
+import ssl
+import sys
+import time
+import urllib.parse
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def handle_any(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        url = urllib.parse.urlsplit(self.path)
+        q = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+        if url.path == "/echo":
+            out = json.dumps({"method": self.command, "path": self.path,
+                              "headers": [[k, v] for k, v in self.headers.items()],
+                              "body": body.hex()}).encode()
+            return self.reply(200, out, [("Content-Type", "application/json")])
+        if url.path == "/answer":
+            if "sleep" in q:
+                time.sleep(float(q["sleep"]))
+            out = q["text"].encode() if "text" in q else bytes.fromhex(q.get("body", ""))
+            headers = []
+            if "ct" in q:
+                headers.append(("Content-Type", q["ct"]))
+            if "cookie" in q:
+                headers.append(("Set-Cookie", q["cookie"]))
+            if "location" in q:
+                headers.append(("Location", q["location"]))
+            return self.reply(int(q.get("status", "200")), out, headers)
+        self.reply(404, b"no such route")
+
+    def reply(self, code, body, headers):
+        self.send_response(code)
+        for k, v in headers:
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+        self.close_connection = True
+
+    do_GET = do_POST = do_HEAD = do_PUT = handle_any
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--cert")
+    ap.add_argument("--key")
+    a = ap.parse_args()
+    server = Server(("127.0.0.1", 0), Handler)
+    if a.cert:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(a.cert, a.key)
+        server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    sys.stdout.write("port %d\n" % server.server_address[1])
+    sys.stdout.flush()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
