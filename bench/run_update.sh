@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs bench_update_download against curl on trees made here and served by a loopback nginx, and
 # prints the ratios (ours / theirs).
-#   usage: bench/run_update.sh [BUILD_DIR]      (default: build; bench_update_download and
-#                                                bundletool must be built)
+#   usage: bench/run_update.sh [BUILD_DIR [BENCHMARK_ARGS...]]
+#          (default: build; bench_update_download and bundletool must be built; BENCHMARK_ARGS go
+#          to the benchmark program, e.g. --benchmark_filter=BigFile)
 # Needs about 700 MB in ${TMPDIR:-/tmp}. Everything is removed at the end; nginx is ended by pid.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+shift || true
 tmp=${TMPDIR:-/tmp}
 python=/usr/bin/python3
 nginx=/usr/sbin/nginx
@@ -73,20 +75,23 @@ echo "== bench_update_download"
 VOSSA_BENCH_APP="$work/app" VOSSA_BENCH_DATA="$work/data" \
 VOSSA_BENCH_MANY_URL="http://127.0.0.1:$port/many/" VOSSA_BENCH_MANY_DIR="$work/many" \
 VOSSA_BENCH_BIG_URL="http://127.0.0.1:$port/big/" VOSSA_BENCH_BIG_DIR="$work/big" \
-  "$build/bin/bench_update_download" --benchmark_out="$work/update.json" --benchmark_out_format=json
+  ${VOSSA_BENCH_WRAP:-} "$build/bin/bench_update_download" --benchmark_out="$work/update.json" --benchmark_out_format=json "$@"
 
 echo "== ratios (ours / theirs, real time)"
 "$python" - "$work/update.json" <<'PY'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 def get(prefix):
-    return next(b for n, b in runs.items() if n.startswith(prefix))
+    return next((b for n, b in runs.items() if n.startswith(prefix)), None)
 ours, paced, theirs = get("BM_HotUpdate_ManyFiles/paced:0"), get("BM_HotUpdate_ManyFiles/paced:1"), get("BM_CurlParallel_ManyFiles")
-print(f"2,000 files, unpaced frames: {ours['real_time']:.0f} ms / curl --parallel-max 3 {theirs['real_time']:.0f} ms"
-      f" = {ours['real_time'] / theirs['real_time']:.2f}; {ours['files_per_s']:.0f} files/s, {ours['files_per_frame']:.2f} files/frame")
-print(f"2,000 files at the target frame rate: {paced['files_per_s']:.1f} files/s against a ceiling of"
-      f" {paced['ceiling_files_per_s']:.0f} (three per frame) = {paced['files_per_s'] / paced['ceiling_files_per_s']:.2f};"
-      f" curl: {theirs['files_per_s']:.0f} files/s")
+if ours and theirs:
+    print(f"2,000 files, frames unpaced: {ours['real_time']:.0f} ms / curl --parallel-max 3 {theirs['real_time']:.0f} ms"
+          f" = {ours['real_time'] / theirs['real_time']:.2f} ({ours['files_per_s']:.0f} against {theirs['files_per_s']:.0f} files/s)")
+if paced:
+    print(f"2,000 files at the target frame rate: {paced['files_per_s']:.1f} files/s, {paced['files_per_frame']:.2f} files/frame,"
+          f" against a ceiling of {paced['ceiling_files_per_s']:.0f} files/s (three per frame) ="
+          f" {paced['files_per_s'] / paced['ceiling_files_per_s']:.2f}")
 big, curl = get("BM_HotUpdate_BigFile"), get("BM_CurlOutput_BigFile")
-print(f"200 MiB file: {big['real_time']:.0f} ms / curl -o {curl['real_time']:.0f} ms = {big['real_time'] / curl['real_time']:.2f}")
+if big and curl:
+    print(f"200 MiB file: {big['real_time']:.0f} ms / curl -o {curl['real_time']:.0f} ms = {big['real_time'] / curl['real_time']:.2f}")
 PY

@@ -128,6 +128,7 @@ void BM_HotUpdate_ManyFiles(benchmark::State& state) {
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["files_per_s"] = benchmark::Counter(files * iterations, benchmark::Counter::kIsRate);
+    // Meaningful when paced; unpaced frames spin many times per completed file.
     state.counters["files_per_frame"] = files * iterations / static_cast<double>(frames);
     state.counters["ceiling_files_per_s"] = 3.0 * Com::Vossa::Framework::Utils::Const::GameFrameRate;
     engine::Engine::Reset();
@@ -155,7 +156,7 @@ void BM_CurlParallel_ManyFiles(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(out);
         state.ResumeTiming();
-        if (Run({"curl", "-s", "--create-dirs", "--parallel", "--parallel-max", "3", "-K", config.string()}) != 0)
+        if (Run({"curl", "-s", "--no-progress-meter", "--create-dirs", "--parallel", "--parallel-max", "3", "-K", config.string()}) != 0)
             state.SkipWithError("curl failed");
     }
     state.counters["files_per_s"] = benchmark::Counter(files * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -40,7 +40,11 @@ http {
 }
 CONF
   /usr/sbin/nginx -p "$dir/nginx/" -e "$dir/nginx/error.log" -c "$dir/nginx/nginx.conf" > /dev/null 2>&1 &
-  echo $! > "$dir/nginx/pid"
+  nginx_pid=$!
+  echo $nginx_pid > "$dir/nginx/pid"
+  # Should the demo end without calling stop (killed), nginx goes with it.
+  owner=$PPID
+  (while kill -0 "$owner" 2> /dev/null; do sleep 1; done; kill "$nginx_pid" 2> /dev/null) > /dev/null 2>&1 &
   for _ in $(seq 100); do
     (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null && break
     sleep 0.05

@@ -739,17 +739,20 @@ engine::Routine UpdateManager::SpeedRoutine(bool concurrent) {
     }
 }
 
-void UpdateManager::SaveTempFilelist() {
+void UpdateManager::SaveTempFilelist() { SaveTempFilelist(true); }
+
+void UpdateManager::SaveTempFilelist(bool sync) {
     if (tmpFilelist.empty()) return;
     // The files the record names reach the device before the record does.
-    SyncFileSystem(tempPath());
+    if (sync) SyncFileSystem(tempPath());
     std::string error;
     if (!WriteFileAtomically(tempPath() + tempFilelistName, ToJsonText(tmpFilelist), &error))
         Debugger::LogWarning("UpdateManager cannot write the temp file list: {0}", error);
 }
 
 void UpdateManager::FinishHotUpdate() {
-    SaveTempFilelist();
+    // The journal's commit syncs the files just below.
+    SaveTempFilelist(false);
     FinishPlan plan;
     for (const auto& [path, entry] : tmpFilelist) {
         // Only files still there as verified move; a record entry never names a missing file.
@@ -764,7 +767,12 @@ void UpdateManager::FinishHotUpdate() {
 
     FinishJournal journal = Journal(*this);
     std::string error;
-    if (!journal.Commit(plan, svrFilesignBytes, svrFilelistBytes, &error) || !journal.Apply(updatedFilelist, updatedFilelistName, &error)) {
+    if (!journal.Commit(plan, svrFilesignBytes, svrFilelistBytes, &error)) {
+        Debugger::LogError("UpdateManager HotUpdate finish failed: {0}", error);
+        return EndCallback(HotUpdateCode::FinishFailed, updateFileSize);
+    }
+    Debugger::Log("UpdateManager HotUpdate finish journaled, files to move: {0}", false, plan.moves.size());
+    if (!journal.Apply(updatedFilelist, updatedFilelistName, &error)) {
         Debugger::LogError("UpdateManager HotUpdate finish failed: {0}", error);
         return EndCallback(HotUpdateCode::FinishFailed, updateFileSize);
     }

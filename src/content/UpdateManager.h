@@ -165,6 +165,7 @@ private:
     FileAttempt ConcludeFetch(FileFetch& fetch);
     int Progress(std::int64_t completed) const;
     void SaveTempFilelist();
+    void SaveTempFilelist(bool sync);
     void EndCallback(int code, std::int64_t bytes);
     void FinishHotUpdate();
     std::string StagingPath(int slot) const;

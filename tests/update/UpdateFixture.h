@@ -136,14 +136,22 @@ public:
     std::vector<Report> reports;
 };
 
-// The data folder of this test process: emptied before every test.
+// The data folder of this test process: emptied before every test, removed at exit.
 inline const fs::path& ProcessDataFolder() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "vossa-update-data-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        return fs::path(pattern);
-    }();
-    return folder;
+    struct Folder {
+        Folder() {
+            std::string pattern = (fs::temp_directory_path() / "vossa-update-data-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+            path = pattern;
+        }
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+        fs::path path;
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 class UpdateTest : public testsupport::EngineTest {

@@ -215,3 +215,63 @@ TEST_F(UpdateQueries, HotUpdateOffAnswersAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// After an upgrade that brings newer built-in content, hot-updated copies older than it go.
+class UpgradeCleanUp : public UpdateTest {
+protected:
+    // An enciphered config script bundle declaring this resource version.
+    void WriteConfig(const fs::path& folder, int version) {
+        const fs::path script = root_ / ("config" + std::to_string(version) + ".lua");
+        WriteFile(script, "Config = {}\nRESOURCE_VERSION = " + std::to_string(version) + "\nreturn Config\n");
+        const fs::path plain = root_ / ("config" + std::to_string(version) + ".plain");
+        const fs::path out = folder / "lua/sys/config.lua.bytes";
+        fs::create_directories(out.parent_path());
+        ASSERT_EQ(RunProgram({Bundletool(), "pack", plain.string(), "config.lua.bytes=" + script.string()}), 0);
+        ASSERT_EQ(RunProgram({Bundletool(), "encrypt", plain.string(), out.string(), "lua/sys/config.lua.bytes"}), 0);
+    }
+    // Built-in content at builtInVersion; the update folder holds an older a.bytes and the
+    // config at updateVersion, all recorded.
+    void Prepare(int builtInVersion, int updateVersion) {
+        ContentTree builtIn = BuiltIn();
+        builtIn.Put("a.bytes", "a as built in");
+        builtIn.Put("b.bytes", "b");
+        WriteConfig(builtIn.root(), builtInVersion);
+        builtIn.Publish();
+        ContentTree current(UpdateFolder());
+        current.Put("a.bytes", "a hot-updated earlier");
+        current.Put("b.bytes", "b");
+        WriteConfig(current.root(), updateVersion);
+        current.Publish();
+        nlohmann::json record = {{"filesign", "1"}, {"filelist", "1"}};
+        for (const char* rel : {"a.bytes", "b.bytes", "lua/sys/config.lua.bytes"}) {
+            const std::string bytes = current.Get(rel);
+            record[rel] = {Md5(bytes), bytes.size()};
+        }
+        WriteFile(UpdateFolder() / "updatedfiles.txt", record.dump());
+        MakeScene();
+        InitManager();
+    }
+};
+
+TEST_F(UpgradeCleanUp, NewerBuiltInContentDropsOlderCopies) {
+    Prepare(3, 2);
+    EXPECT_EQ(Manager().GetSvnNumInConfigLua(true), 3);
+    EXPECT_EQ(Manager().GetSvnNumInConfigLua(false), 2);
+    EXPECT_TRUE(Manager().ClearAssetsFromApks());
+    EXPECT_FALSE(Manager().Exist("a.bytes"));
+    EXPECT_FALSE(fs::exists(UpdateFolder() / "a.bytes"));
+    EXPECT_FALSE(Manager().Exist("lua/sys/config.lua.bytes"));
+    EXPECT_TRUE(Manager().Exist("b.bytes"));  // the same in both
+    EXPECT_FALSE(ReadJson(UpdateFolder() / "updatedfiles.txt").contains("a.bytes"));
+}
+
+TEST_F(UpgradeCleanUp, OlderOrEqualBuiltInContentKeepsEverything) {
+    Prepare(2, 3);
+    EXPECT_TRUE(Manager().ClearAssetsFromApks());
+    EXPECT_TRUE(Manager().Exist("a.bytes"));
+    EXPECT_TRUE(fs::exists(UpdateFolder() / "a.bytes"));
+}
+
+}  // namespace

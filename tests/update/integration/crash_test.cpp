@@ -46,6 +46,7 @@ void StartApp(bool concurrent) {
     go.SetActive(false);
     auto* gm = go.AddComponent<GameManager>();
     gm->useConcurrentHotUpdate = concurrent;
+    gm->forceLog = true;  // every line, so the markers below see the finishing step's journal
     go.SetActive(true);
     UpdateManager::Instance().SetUpdateUri(Env("VOSSA_UPDATE_URL"));
     UpdateManager::Instance().Init({});
@@ -73,6 +74,7 @@ int RunUpdate(bool markers) {
     if (markers) {
         sink = engine::Console::AddSink([](engine::LogType, std::string_view line) {
             if (line.find("HotUpdate download finished!") != std::string_view::npos) Marker("finishing");
+            if (line.find("HotUpdate finish journaled") != std::string_view::npos) Marker("journaled");
         });
     }
     int final = 0;
@@ -215,25 +217,29 @@ TEST_F(UpdateCrash, KilledAtAnyMomentTheUpdateRecoversAndConverges) {
                                         "VOSSA_UPDATE_URL=" + Nginx().BaseUrl(), "VOSSA_UPDATE_SERVER=" + Server().root().string(),
                                         std::string("VOSSA_UPDATE_CONCURRENT=") + (concurrent ? "1" : "0")};
     };
-    // How long the finishing step takes here (its syncs dominate), so that the kills inside it
-    // spread over all of it.
-    double finishSeconds = 0;
+    // How long the finishing step takes here (its syncs dominate), before and after its journal,
+    // so that the kills inside it spread over both parts.
+    double beforeJournal = 0, afterJournal = 0;
     {
         const fs::path data = root_ / "calibration";
         fs::create_directories(data);
         Child child = Spawn("Update", environment(data, true));
         ASSERT_GT(child.pid, 0);
-        std::chrono::steady_clock::time_point finishing{};
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point finishing{}, journaled{};
         for (std::string m; !(m = NextMarker(child)).empty();) {
-            if (m == "finishing") finishing = std::chrono::steady_clock::now();
+            if (m == "finishing") finishing = Clock::now();
+            if (m == "journaled") journaled = Clock::now();
             if (m.starts_with("done")) {
                 EXPECT_EQ(m, "done 0");
-                finishSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - finishing).count();
+                beforeJournal = std::chrono::duration<double>(journaled - finishing).count();
+                afterJournal = std::chrono::duration<double>(Clock::now() - journaled).count();
                 break;
             }
         }
         Wait(child);
-        ASSERT_GT(finishSeconds, 0);
+        ASSERT_GT(beforeJournal, 0);
+        ASSERT_GT(afterJournal, 0);
     }
 
     int duringDownload = 0, duringFinish = 0;
@@ -243,17 +249,19 @@ TEST_F(UpdateCrash, KilledAtAnyMomentTheUpdateRecoversAndConverges) {
         fs::create_directories(data);
         const auto env = environment(data, run % 2 == 0);
 
-        // 12 kills spread over the downloads, 8 spread over the finishing step.
+        // 10 kills spread over the downloads; 5 over the finishing step before its journal is
+        // committed, 5 after.
         Child child = Spawn("Update", env);
         ASSERT_GT(child.pid, 0);
-        const bool inFinish = run >= 12;
-        const int atPercent = 4 + run * 8;
-        const auto delay = std::chrono::duration<double>(inFinish ? finishSeconds * (run - 12 + 0.5) / 8 : 0);
+        const int atPercent = 5 + run * 10;
+        const char* marker = run < 10 ? nullptr : run < 15 ? "finishing" : "journaled";
+        const double part = run < 15 ? beforeJournal : afterJournal;
+        const auto delay = std::chrono::duration<double>(marker ? part * ((run - 10) % 5 + 0.5) / 5 : 0);
         bool killed = false;
         for (std::string m; !(m = NextMarker(child)).empty();) {
             if (m.starts_with("done")) break;
             const bool progress = m.starts_with("progress ");
-            if ((!inFinish && progress && std::stoi(m.substr(9)) >= atPercent) || (inFinish && m == "finishing")) {
+            if ((!marker && progress && std::stoi(m.substr(9)) >= atPercent) || (marker && m == marker)) {
                 std::this_thread::sleep_for(delay);
                 kill(child.pid, SIGKILL);
                 killed = true;
@@ -287,12 +295,12 @@ TEST_F(UpdateCrash, KilledAtAnyMomentTheUpdateRecoversAndConverges) {
         EXPECT_EQ(last, "verified 0");
     }
     // The kills did land in both phases.
-    EXPECT_GE(duringDownload, 10);
-    EXPECT_GE(duringFinish, 2);
+    EXPECT_GE(duringDownload, 8);
+    EXPECT_GE(duringFinish, 3);
     RecordProperty("killed_during_download", duringDownload);
     RecordProperty("killed_during_finish", duringFinish);
     std::cout << "kills during downloads: " << duringDownload << ", during the finishing step: " << duringFinish
-              << " (it takes " << finishSeconds * 1000 << " ms here)\n";
+              << " (it takes " << beforeJournal * 1000 << " ms to its journal and " << afterJournal * 1000 << " ms after it here)\n";
 }
 
 }  // namespace
