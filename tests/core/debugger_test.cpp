@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,6 +19,8 @@ using Com::Vossa::Framework::Manager::LaunchLog;
 using Com::Vossa::Framework::Utils::TryCompositeFormat;
 using testsupport::ConsoleCapture;
 
+using testsupport::RunCommand;
+
 namespace {
 
 // The message part of a console line: after "yyyy-MM-dd HH:mm:ss <word> ".
@@ -25,17 +28,6 @@ std::string MessageOf(const std::string& line, const std::string& word) {
     const std::string marker = " " + word + " ";
     if (line.size() < 19 + marker.size() || line.compare(19, marker.size(), marker) != 0) return "<bad line: " + line + ">";
     return line.substr(19 + marker.size());
-}
-
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
 }
 
 class DebuggerTest : public ::testing::Test {

@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,17 +20,10 @@ namespace fs = std::filesystem;
 using Com::Vossa::Framework::Utils::FileUtils;
 using testsupport::ConsoleCapture;
 
+using testsupport::Slurp;
+using testsupport::Put;
+
 namespace {
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // Relative path -> content ("<dir>" for folders, "-> target" for links) of everything below root.
 std::map<std::string, std::string> Tree(const fs::path& root) {

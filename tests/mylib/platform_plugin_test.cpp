@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "core/PlatformPlugin.h"
+
+using testsupport::RunCommand;
 
 namespace {
 
@@ -37,17 +40,6 @@ Bytes Encrypt(const Bytes& key, const Bytes& data, Mode mode) {
 }
 Bytes Decrypt(const Bytes& key, const Bytes& data, Mode mode) {
     return PlatformPlugin::BlowfishDecrypt(key, static_cast<int>(key.size()), data, static_cast<int>(data.size()), mode);
-}
-
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
 }
 
 // Restores the default library after tests that point elsewhere.

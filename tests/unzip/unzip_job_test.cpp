@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,17 +22,10 @@ using Com::Vossa::Framework::Utils::UnzipJob;
 using testsupport::ConsoleCapture;
 using namespace std::chrono_literals;
 
+using testsupport::Slurp;
+using testsupport::Put;
+
 namespace {
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
