@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "core/Debugger.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "core/ScriptHost.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "net/Encrypter.h"
 #include "net/NetEvent.h"
 #include "net/NetworkManager.h"

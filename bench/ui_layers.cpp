@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "core/ScriptHost.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"

@@ -24,7 +24,7 @@
 #include "content/UpdateManager.h"
 #include "core/Const.h"
 #include "core/Debugger.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

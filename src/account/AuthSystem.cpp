@@ -12,7 +12,7 @@
 #include "core/Platform.h"
 #include "core/ScriptHost.h"
 #include "core/Util.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/Application.h"
 
 namespace Vossa::EngineSDK::Core {

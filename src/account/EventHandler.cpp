@@ -6,7 +6,7 @@
 #include "account/Localize.h"
 #include "account/SDKCore.h"
 #include "core/ScriptHost.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 
 namespace Vossa::EngineSDK {
 

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Debugger.h"
-#include "core/GameManager.h"
-#include "core/ioo.h"
+#include "app/GameManager.h"
+#include "app/ioo.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/TypeRegistry.h"
 

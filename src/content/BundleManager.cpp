@@ -12,7 +12,7 @@
 #include "content/UpdateManager.h"
 #include "core/Debugger.h"
 #include "core/PlatformPlugin.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BundleFormat.h"
 

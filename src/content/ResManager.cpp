@@ -19,7 +19,7 @@
 #include "core/FileUtils.h"
 #include "core/MD5Helper.h"
 #include "core/PlatformPlugin.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BundleFormat.h"
 #include "platform/engine/Console.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/Callbacks.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"

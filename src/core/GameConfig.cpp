@@ -7,7 +7,7 @@
 
 #include "core/Debugger.h"
 #include "core/Platform.h"
-#include "core/PlatformAdapter.h"
+#include "app/PlatformAdapter.h"
 #include "core/TextForm.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"

@@ -6,7 +6,7 @@
 
 #include "core/Const.h"
 #include "core/Debugger.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/toolkit/UIRoot.h"
 #include "ui/UIManager.h"
 #include "platform/engine/Application.h"

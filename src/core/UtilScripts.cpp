@@ -1,9 +1,9 @@
 // Util: the script host's side - RequireLua, RunOnMainThread and Reload.
 #include "core/Debugger.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "core/ScriptHost.h"
 #include "core/Util.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/Messages.h"
 
 namespace Com::Vossa::Framework::Utils {

@@ -6,7 +6,7 @@
 
 #include "core/Debugger.h"
 #include "core/ScriptHost.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "net/SocketFrames.h"
 #include "platform/engine/GameObject.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/Debugger.h"
 #include "core/ScriptHost.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/Debugger.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/GameObject.h"
 #include "platform/toolkit/UIEventListener.h"
 #include "platform/toolkit/UILabel.h"

@@ -1,6 +1,6 @@
 #include "ui/Shield.h"
 
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/GameObject.h"
 #include "ui/UIManager.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "content/ResManager.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "core/Util.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 #include "platform/toolkit/UITexture.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/Debugger.h"
-#include "core/GameManager.h"
-#include "core/ioo.h"
+#include "app/GameManager.h"
+#include "app/ioo.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/toolkit/UICamera.h"

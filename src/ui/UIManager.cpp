@@ -5,9 +5,9 @@
 
 #include "content/BundleUtils.h"
 #include "core/Debugger.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "core/Util.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Transform.h"

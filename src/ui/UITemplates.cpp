@@ -1,8 +1,8 @@
 #include "ui/UITemplates.h"
 
 #include "content/BundleManager.h"
-#include "core/GameManager.h"
-#include "core/ioo.h"
+#include "app/GameManager.h"
+#include "app/ioo.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Resources.h"
 

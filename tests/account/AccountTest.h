@@ -23,7 +23,7 @@
 #include "account/VossaHTTP.h"
 #include "core/GameConfig.h"
 #include "core/Platform.h"
-#include "core/PlatformAdapter.h"
+#include "app/PlatformAdapter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reachability.h"

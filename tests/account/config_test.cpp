@@ -4,7 +4,7 @@
 #include "account/AccountTest.h"
 #include "account/ErrorCode.h"
 #include "account/Localize.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "platform/engine/TypeRegistry.h"
 #include "support/ConsoleCapture.h"
 

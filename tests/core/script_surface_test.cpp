@@ -4,7 +4,7 @@
 #include "core/Const.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "core/ScriptHost.h"
 #include "platform/engine/GameObject.h"
 #include "support/ConsoleCapture.h"

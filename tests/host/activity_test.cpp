@@ -12,7 +12,7 @@
 #include "host/HostTest.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Player.h"
+#include "platform/player/Player.h"
 #include "platform/host/DeviceConfig.h"
 #include "platform/host/Package.h"
 #include "support/ConsoleCapture.h"

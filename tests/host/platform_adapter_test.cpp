@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameConfig.h"
-#include "core/PlatformAdapter.h"
+#include "app/PlatformAdapter.h"
 #include "host/HostTest.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Messages.h"

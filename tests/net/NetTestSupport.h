@@ -14,9 +14,9 @@
 
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "core/ScriptHost.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "net/NetEvent.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Engine.h"

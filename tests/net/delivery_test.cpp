@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/GameManager.h"
-#include "core/ioo.h"
+#include "app/GameManager.h"
+#include "app/ioo.h"
 #include "net/NetTestSupport.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Engine.h"

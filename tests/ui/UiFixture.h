@@ -14,7 +14,7 @@
 #include "content/ResManager.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "core/ScriptHost.h"
 #include "platform/engine/BundleFormat.h"
 #include "platform/engine/Engine.h"

@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "UiFixture.h"
-#include "platform/engine/Player.h"
+#include "platform/player/Player.h"
 #include "support/ConsoleCapture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "content/UpdateManager.h"
 #include "core/Debugger.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "core/MD5Helper.h"
 #include "platform/engine/BundleFormat.h"
 #include "platform/engine/Console.h"

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Platform.h"
-#include "core/PlatformAdapter.h"
+#include "app/PlatformAdapter.h"
 #include "host/HostTest.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Engine.h"

@@ -8,7 +8,7 @@
 
 #include "core/GameConfig.h"
 #include "core/Platform.h"
-#include "core/PlatformAdapter.h"
+#include "app/PlatformAdapter.h"
 #include "net/NetTestSupport.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Engine.h"

@@ -1,8 +1,8 @@
-#include "core/ioo.h"
+#include "app/ioo.h"
 
 #include "content/BundleManager.h"
 #include "content/ResManager.h"
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 #include "net/NetworkManager.h"
 #include "ui/UIManager.h"
 

@@ -1,4 +1,4 @@
-#include "core/GameManager.h"
+#include "app/GameManager.h"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@
 #include "core/ScriptHost.h"
 #include "core/TextForm.h"
 #include "core/Util.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"

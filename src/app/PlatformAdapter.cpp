@@ -1,4 +1,4 @@
-#include "core/PlatformAdapter.h"
+#include "app/PlatformAdapter.h"
 
 #include <charconv>
 #include <optional>
@@ -7,8 +7,8 @@
 #include "account/VossaHTTP.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
-#include "core/GameManager.h"
-#include "core/ioo.h"
+#include "app/GameManager.h"
+#include "app/ioo.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/GameObject.h"
 #include "ui/UIManager.h"

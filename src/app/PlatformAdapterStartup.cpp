@@ -2,10 +2,10 @@
 #include "core/Debugger.h"
 #include "core/FileUtils.h"
 #include "core/GameConfig.h"
-#include "core/GameManager.h"
-#include "core/PlatformAdapter.h"
+#include "app/GameManager.h"
+#include "app/PlatformAdapter.h"
 #include "core/Util.h"
-#include "core/ioo.h"
+#include "app/ioo.h"
 #include "platform/engine/Time.h"
 
 namespace {

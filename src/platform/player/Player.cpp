@@ -1,4 +1,4 @@
-#include "platform/engine/Player.h"
+#include "platform/player/Player.h"
 
 #include <atomic>
 #include <charconv>

@@ -1,0 +1,26 @@
+# Settings of the build shared by the framework and its tools.
+#
+# The content keys are settings of the build, shared by the framework (which deciphers bundles) and
+# this tool (which enciphers them): content enciphered with other values needs the same ones here.
+set(VOSSA_BUNDLE_KEY_SEED "vossa-bundles-general-key-seed-1" CACHE STRING
+    "Seed of the general bundle key (32 printable ASCII characters)")
+set(VOSSA_LUA_KEY_SEED "vossa-bundles-script-key-seed-01" CACHE STRING
+    "Seed of the script bundle key (32 printable ASCII characters)")
+set(VOSSA_TRAILER_NAME_XOR "0x5A" CACHE STRING
+    "The one-byte constant that enciphered bundles XOR their stored file name with")
+
+foreach(_seed VOSSA_BUNDLE_KEY_SEED VOSSA_LUA_KEY_SEED)
+  string(LENGTH "${${_seed}}" _seed_length)
+  if(NOT _seed_length EQUAL 32 OR NOT "${${_seed}}" MATCHES "^[ -~]+$" OR "${${_seed}}" MATCHES "[\"\\]")
+    message(FATAL_ERROR "${_seed} must be 32 printable ASCII characters without quotes or backslashes")
+  endif()
+endforeach()
+if(NOT VOSSA_TRAILER_NAME_XOR MATCHES "^0x[0-9A-Fa-f][0-9A-Fa-f]?$")
+  message(FATAL_ERROR "VOSSA_TRAILER_NAME_XOR must be one byte in hexadecimal (0x5A)")
+endif()
+
+add_library(vossa_content_settings INTERFACE)
+target_compile_definitions(vossa_content_settings INTERFACE
+  VOSSA_BUNDLE_KEY_SEED="${VOSSA_BUNDLE_KEY_SEED}" VOSSA_LUA_KEY_SEED="${VOSSA_LUA_KEY_SEED}"
+  VOSSA_TRAILER_NAME_XOR=${VOSSA_TRAILER_NAME_XOR})
+
