@@ -19,7 +19,6 @@ public:
 
 class DefaultUI final : public IAccountUI {
 public:
-    void PopMsg(const std::string& text, int32_t) override { Debugger::Log("PopMsg " + text); }
     void CreateTips(const std::string& text) override { Debugger::Log("CreateTips " + text); }
 };
 

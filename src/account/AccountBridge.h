@@ -2,8 +2,9 @@
 // What the account client needs of the SDK manager and of the account UI, which are built on top
 // of it: they install themselves here when they come up and take themselves out when they go.
 // Until then (and in tests that do not install them) the defaults below stand in: the login type
-// lives in GameConfig::PlatformType, e-mail bind results and toasts are only logged (texts, never
-// credentials). Main thread.
+// lives in GameConfig::PlatformType, e-mail bind results and the account UI's toasts are only
+// logged (texts, never credentials). The UI manager's toasts go through core's Presentation port.
+// Main thread.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,8 +29,6 @@ public:
 class IAccountUI {
 public:
     virtual ~IAccountUI() = default;
-    // The UI manager's toast (type 1 for the account client's errors).
-    virtual void PopMsg(const std::string& text, int32_t type) = 0;
     // The account UI's own toast under its mount point.
     virtual void CreateTips(const std::string& text) = 0;
 };

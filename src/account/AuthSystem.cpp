@@ -9,17 +9,19 @@
 #include "account/SDKConfig.h"
 #include "account/SDKCore.h"
 #include "core/Debugger.h"
+#include "core/GameHost.h"
 #include "core/Platform.h"
+#include "core/Presentation.h"
 #include "core/ScriptHost.h"
 #include "core/Util.h"
-#include "app/ioo.h"
 #include "platform/engine/Application.h"
 
 namespace Vossa::EngineSDK::Core {
 
 namespace {
 
-using Com::Vossa::Framework::Utils::ioo;
+using Com::Vossa::Framework::GameHost;
+using Com::Vossa::Framework::Presentation;
 using Com::Vossa::Framework::Utils::Platform;
 using Com::Vossa::Framework::Utils::Util;
 using Json = nlohmann::ordered_json;
@@ -50,7 +52,7 @@ std::string SourceText(const Json& value) {
 
 std::string ScriptText(std::string_view path, const std::string& fallback) {
     try {
-        if (auto* host = ioo::luaMgr()) {
+        if (auto* host = GameHost::Get().Scripts()) {
             engine::Variant v = host->GetValue(path);
             if (const std::string* s = v.TryString(); s && !s->empty()) return *s;
         }
@@ -62,7 +64,7 @@ std::string ScriptText(std::string_view path, const std::string& fallback) {
 
 void CallScript(std::string_view function) {
     try {
-        if (auto* host = ioo::luaMgr()) host->CallFunction(function, {});
+        if (auto* host = GameHost::Get().Scripts()) host->CallFunction(function, {});
     } catch (const std::exception& e) {
         Debugger::LogError(std::string(function) + " failed: " + e.what());
     }
@@ -358,7 +360,7 @@ void AuthSystem::queryPlatforms(std::function<void(const std::string&)> callback
             if (callback) callback(text);
         },
         [callback](ErrorCode, const std::string& message) {
-            AccountBridge::UI().PopMsg(message, 1);
+            Presentation::Get().PopMsg(message, 1);
             if (callback) callback("");
         });
 }
@@ -449,7 +451,7 @@ bool AuthSystem::thirdPlatformLogin(const std::string& jsonStr, std::function<vo
         },
         [](ErrorCode, const std::string& message) {
             Debugger::Log("verifyPlatform error:" + message, true);
-            AccountBridge::UI().PopMsg(message, 1);
+            Presentation::Get().PopMsg(message, 1);
             CallScript("LoginPanel.OnLogoutClick");
         },
         {"nid", "token"});
@@ -476,7 +478,7 @@ void AuthSystem::bindPlatformPro(RequestForm param, std::function<void()> callba
         [callback](const Reply&) {
             if (callback) callback();
         },
-        [](ErrorCode, const std::string& message) { AccountBridge::UI().PopMsg(message, 1); });
+        [](ErrorCode, const std::string& message) { Presentation::Get().PopMsg(message, 1); });
 }
 
 }  // namespace Vossa::EngineSDK::Core

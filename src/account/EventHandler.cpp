@@ -5,8 +5,8 @@
 #include "account/KeyChain.h"
 #include "account/Localize.h"
 #include "account/SDKCore.h"
+#include "core/GameHost.h"
 #include "core/ScriptHost.h"
-#include "app/ioo.h"
 
 namespace Vossa::EngineSDK {
 
@@ -29,7 +29,7 @@ constexpr int kBindRealInfo = 11;
 
 std::string ScriptText(std::string_view path, const std::string& fallback) {
     try {
-        if (auto* host = Com::Vossa::Framework::Utils::ioo::luaMgr()) {
+        if (auto* host = Com::Vossa::Framework::GameHost::Get().Scripts()) {
             const engine::Variant v = host->GetValue(path);
             if (const std::string* s = v.TryString(); s && !s->empty()) return *s;
         }

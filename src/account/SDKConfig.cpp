@@ -8,8 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Debugger.h"
-#include "app/GameManager.h"
-#include "app/ioo.h"
+#include "core/GameHost.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/TypeRegistry.h"
 
@@ -98,8 +97,7 @@ bool SDKConfig::IsValidBase(const std::string& url) {
 }
 
 bool SDKConfig::IsSDKDist() {
-    auto* gm = Com::Vossa::Framework::Utils::ioo::gameManager();
-    return gm ? gm->isSDKDist : true;
+    return Com::Vossa::Framework::GameHost::Get().IsSDKDist();
 }
 
 std::string SDKConfig::ApiBase() { return IsSDKDist() ? remoteServer() : remoteServerTest(); }

@@ -5,7 +5,9 @@
 #include "content/BundleManager.h"
 #include "content/BundleUtils.h"
 #include "content/UpdateManager.h"
+#include "app/Ports.h"
 #include "core/Const.h"
+#include "core/DelayedCall.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
 #include "core/LaunchLog.h"
@@ -85,6 +87,8 @@ ScriptHost& GameManager::LuaMgr() {
 // ---- engine callbacks ----
 
 void GameManager::Awake() {
+    // The rooms below reach this manager, the UI manager and the content loaders through their ports.
+    App::InstallPorts();
     Debugger::SetGameManagerExists(true);
     Debugger::Log("GameManager.Awake", true);
     LogoShowEnd = false;
@@ -277,17 +281,7 @@ void GameManager::QuitApp() {
     engine::Application::Quit();
 }
 
-void GameManager::DelayCall(std::function<void()> func, float delay) {
-    if (!func) return;
-    StartRoutine([](std::function<void()> f, float d) -> engine::Routine {
-        if (d == 0) {
-            co_await engine::NextFrame{};
-        } else {
-            co_await engine::WaitForSeconds{d};
-        }
-        f();
-    }(std::move(func), delay));
-}
+void GameManager::DelayCall(std::function<void()> func, float delay) { StartDelayedCall(*this, std::move(func), delay); }
 
 void GameManager::CancelAllCall() { StopAllRoutines(); }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ManagerInit.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/engine/Variant.h"
@@ -16,13 +17,6 @@
 namespace Com::Vossa::Framework::Manager {
 
 class ScriptHost;
-
-// Managers that start-up initialises after adding them.
-class IManagerInit {
-public:
-    virtual ~IManagerInit() = default;
-    virtual void Init() = 0;
-};
 
 class GameManager : public engine::Component {
 public:

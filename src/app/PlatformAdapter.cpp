@@ -7,6 +7,7 @@
 #include "account/VossaHTTP.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
+#include "core/ReadFileReplies.h"
 #include "app/GameManager.h"
 #include "app/ioo.h"
 #include "net/NetworkManager.h"
@@ -73,10 +74,6 @@ PlatformAdapter::PlatformAdapter() {
         RegisterMessage(unhandled, [](const std::string&) {});
 }
 
-void PlatformAdapter::RegisterReadFileCallback(const std::string& fileName, CallbackString cb) {
-    readFileCallback_[fileName] = std::move(cb);
-}
-
 void PlatformAdapter::OnReadFileBack(const std::string& message) {
     const size_t split = message.find('|');
     const std::string name = message.substr(0, split);
@@ -85,14 +82,8 @@ void PlatformAdapter::OnReadFileBack(const std::string& message) {
         Debugger::LogError("error! OnReadFileBack no spliter '|' !!!");
         return;
     }
-    auto it = readFileCallback_.find(name);
-    if (it == readFileCallback_.end() || !it->second) {
+    if (!Com::Vossa::Framework::ReadFileReplies::Deliver(name, message.substr(split + 1)))
         Debugger::LogError("OnReadFileBack not find:" + name);
-        return;
-    }
-    // Copied first: the callback may register again and replace itself.
-    CallbackString cb = it->second;
-    cb(message.substr(split + 1));
 }
 
 void PlatformAdapter::OnHttpBack(const std::string& message) {
@@ -146,7 +137,7 @@ void PlatformAdapter::OnGetRegistrationTokenBack(const std::string& token) {
 }
 
 void PlatformAdapter::Awake() {
-    readFileCallback_.clear();
+    Com::Vossa::Framework::ReadFileReplies::Clear();
     engine::DontDestroyOnLoad(gameObject());
     GameConfig::Load();
 }

@@ -6,7 +6,7 @@
 //
 // Messages:
 //   OnReadFileBack   "name|contents": split at the first "|"; the contents go to the callback
-//                    registered for the name.
+//                    registered for the name with ReadFileReplies.
 //   OnHttpBack       "HttpRetCode:" code "HttpRetData:" data "HttpExtData:" tag. The tag is what
 //                    follows the last "HttpExtData:", so a body holding the marker cannot re-route
 //                    the answer. A code that is not a decimal int32 counts as the failure -1.
@@ -14,8 +14,6 @@
 //                    the scripts' request key, and the answer is queued as a network event: the
 //                    data when the code is 0, else the code's decimal text.
 // Neither file contents nor HTTP bodies are logged. Main thread.
-#include <functional>
-#include <map>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -23,12 +21,7 @@
 
 class PlatformAdapter : public engine::Component {
 public:
-    using CallbackString = std::function<void(const std::string& text)>;
-
     PlatformAdapter();
-
-    // Replaces an earlier callback of the same name.
-    void RegisterReadFileCallback(const std::string& fileName, CallbackString cb);
 
     void OnReadFileBack(const std::string& message);
     void OnHttpBack(const std::string& message);
@@ -53,7 +46,4 @@ public:
     void StartupWait();
 
     static void Bind(engine::TypeBuilder<PlatformAdapter>& b);
-
-private:
-    std::map<std::string, CallbackString> readFileCallback_;
 };

@@ -3,13 +3,13 @@
 #include "content/BundleManager.h"
 #include "content/ResManager.h"
 #include "app/GameManager.h"
+#include "core/ManagerLookup.h"
 #include "net/NetworkManager.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Utils {
 
 namespace {
-engine::Ref<engine::GameObject> managerObject;
 engine::Ref<Manager::GameManager> gameManagerRef;
 engine::Ref<Manager::BundleManager> bundleManagerRef;
 engine::Ref<Manager::ResManager> resManagerRef;
@@ -17,17 +17,14 @@ engine::Ref<Net::NetworkManager> networkManagerRef;
 engine::Ref<Manager::UIManager> uiManagerRef;
 }  // namespace
 
-engine::GameObject* ioo::manager() {
-    if (!managerObject || managerObject->IsPendingDestroy()) managerObject = engine::GameObject::Find("GameManager");
-    return managerObject.get();
-}
+engine::GameObject* ioo::manager() { return ManagerLookup::Object(); }
 
-Manager::GameManager* ioo::gameManager() { return Lookup(gameManagerRef); }
-Manager::BundleManager* ioo::bundleManager() { return Lookup(bundleManagerRef); }
-Manager::ResManager* ioo::resManager() { return Lookup(resManagerRef); }
+Manager::GameManager* ioo::gameManager() { return ManagerLookup::Find(gameManagerRef); }
+Manager::BundleManager* ioo::bundleManager() { return ManagerLookup::Find(bundleManagerRef); }
+Manager::ResManager* ioo::resManager() { return ManagerLookup::Find(resManagerRef); }
 
-Net::NetworkManager* ioo::networkManager() { return Lookup(networkManagerRef); }
-Manager::UIManager* ioo::uiManager() { return Lookup(uiManagerRef); }
+Net::NetworkManager* ioo::networkManager() { return ManagerLookup::Find(networkManagerRef); }
+Manager::UIManager* ioo::uiManager() { return ManagerLookup::Find(uiManagerRef); }
 
 Manager::ScriptHost* ioo::luaMgr() {
     Manager::GameManager* gm = gameManager();

@@ -31,23 +31,6 @@ public:
     static Manager::UIManager* uiManager();
 
     static void Bind(engine::TypeBuilder<ioo>& b);
-
-    // The first live component of T on the "GameManager" object, kept in `cache`.
-    template <class T>
-    static T* Lookup(engine::Ref<T>& cache) {
-        if (cache && !cache->IsPendingDestroy()) return cache.get();
-        cache = nullptr;
-        if (engine::GameObject* m = manager()) cache = FirstLive<T>(*m);
-        return cache.get();
-    }
-
-    // The first component of T on the object that is not waiting to be destroyed.
-    template <class T>
-    static T* FirstLive(const engine::GameObject& object) {
-        for (T* c : object.GetComponents<T>())
-            if (!c->IsPendingDestroy()) return c;
-        return nullptr;
-    }
 };
 
 }  // namespace Com::Vossa::Framework::Utils

@@ -12,22 +12,20 @@
 #include "content/UpdateManager.h"
 #include "core/Debugger.h"
 #include "core/PlatformPlugin.h"
-#include "app/ioo.h"
+#include "core/GameHost.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BundleFormat.h"
 
 namespace Com::Vossa::Framework::Manager {
 
 using Utils::BundleUtils;
-using Utils::ioo;
 
 namespace {
 
 std::string Lower(const std::string& path) { return engine::bundle::Lower(path); }
 
 bool IsEditorDebug() {
-    GameManager* gm = ioo::gameManager();
-    return gm && gm->IsLocalDebug();
+    return GameHost::Get().IsLocalDebug();
 }
 
 bool IsScriptBundle(const std::string& path) { return path.starts_with("lua/"); }
@@ -81,8 +79,7 @@ const std::vector<std::uint8_t>& BundleManager::Key(bool script) {
 
 void BundleManager::InitBundleDependency() {
     if (IsEditorDebug()) return;
-    GameManager* gm = ioo::gameManager();
-    const std::string tag = gm ? gm->LanguageTag() : std::string();
+    const std::string tag = GameHost::Get().LanguageTag();
     const std::string name = tag.empty() ? "StreamingAssets" : "StreamingAssets_" + tag;
     std::string path = BundleUtils::RealPath(name);
     std::error_code ec;

@@ -7,9 +7,9 @@
 #include "content/UpdateManager.h"
 #include "core/Debugger.h"
 #include "core/FileUtils.h"
-#include "app/GameManager.h"
+#include "core/GameHost.h"
+#include "core/ManagerLookup.h"
 #include "core/Util.h"
-#include "app/ioo.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/TypeRegistry.h"
@@ -19,19 +19,16 @@ namespace Com::Vossa::Framework::Utils {
 namespace {
 
 Manager::DownloadManager* DownloadManagerComponent() {
-    static engine::Ref<Manager::DownloadManager> cache;
-    return ioo::Lookup(cache);
+    return ManagerLookup::Find<Manager::DownloadManager>();
 }
 
 bool IsLocalDebug() {
-    Manager::GameManager* gm = ioo::gameManager();
-    return gm && gm->IsLocalDebug();
+    return GameHost::Get().IsLocalDebug();
 }
 
 // The editor's build folder: APP/Builds/ or APP/Builds_<language tag>/.
 std::string EditorBuildFolder() {
-    Manager::GameManager* gm = ioo::gameManager();
-    const std::string tag = gm ? gm->LanguageTag() : std::string();
+    const std::string tag = GameHost::Get().LanguageTag();
     return engine::Application::dataPath() + (tag.empty() ? "/Builds/" : "/Builds_" + tag + "/");
 }
 
@@ -115,7 +112,7 @@ bool BundleUtils::IsAssetExists(const std::string& path) {
     }
     if (Manager::UpdateManager::Instance().Exist(path)) return true;
     if (Manager::DownloadManager* dm = DownloadManagerComponent(); dm && dm->Exist(path)) return true;
-    Manager::BundleManager* bm = ioo::bundleManager();
+    Manager::BundleManager* bm = ManagerLookup::Find<Manager::BundleManager>();
     return bm && bm->ContainsResource(path);
 }
 
@@ -128,8 +125,7 @@ void BundleUtils::LoadFile2Table(const std::string& filePath, engine::Table& tab
 }
 
 bool BundleUtils::isNeedUpdateZip() {
-    Manager::GameManager* gm = ioo::gameManager();
-    if (!gm || !gm->IsZipUpdate()) {
+    if (!GameHost::Get().IsZipUpdate()) {
         Debugger::Log("IsZipUpdate -> skip download zip", true);
         return false;
     }
@@ -137,8 +133,7 @@ bool BundleUtils::isNeedUpdateZip() {
 }
 
 bool BundleUtils::isHotUpdate() {
-    Manager::GameManager* gm = ioo::gameManager();
-    return gm && gm->IsHotUpdate();
+    return GameHost::Get().IsHotUpdate();
 }
 
 bool BundleUtils::isEditorModel() { return IsLocalDebug(); }

@@ -19,7 +19,8 @@
 #include "core/FileUtils.h"
 #include "core/MD5Helper.h"
 #include "core/PlatformPlugin.h"
-#include "app/ioo.h"
+#include "core/GameHost.h"
+#include "core/ManagerLookup.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BundleFormat.h"
 #include "platform/engine/Console.h"
@@ -31,7 +32,6 @@ namespace Com::Vossa::Framework::Manager {
 namespace fs = std::filesystem;
 using Utils::BundleUtils;
 using Utils::FileUtils;
-using Utils::ioo;
 
 namespace {
 
@@ -158,12 +158,12 @@ std::string ResManager::GetResPath(const std::string& name) const {
 // ---- loads ----
 
 engine::Object* ResManager::LoadAsset(const std::string& name, const Tag& tag) {
-    BundleManager* bm = ioo::bundleManager();
+    BundleManager* bm = ManagerLookup::Find<BundleManager>();
     return bm ? bm->LoadAsset(BundleUtils::ResPath(name, tag)) : nullptr;
 }
 
 void ResManager::LoadAssetAsync(const std::string& name, CallbackAsset callback) {
-    BundleManager* bm = ioo::bundleManager();
+    BundleManager* bm = ManagerLookup::Find<BundleManager>();
     if (!bm) {
         if (callback) callback(nullptr);
         return;
@@ -172,7 +172,7 @@ void ResManager::LoadAssetAsync(const std::string& name, CallbackAsset callback)
 }
 
 void ResManager::UnLoadAsset(const std::string& name) {
-    if (BundleManager* bm = ioo::bundleManager()) bm->UnLoadAsset(BundleUtils::ResPath(name));
+    if (BundleManager* bm = ManagerLookup::Find<BundleManager>()) bm->UnLoadAsset(BundleUtils::ResPath(name));
 }
 
 engine::Texture2D* ResManager::LoadTexture(const std::string& name) { return dynamic_cast<engine::Texture2D*>(LoadAsset(name)); }
@@ -184,7 +184,7 @@ void ResManager::LoadTextureAsync(const std::string& name, CallbackTex2D callbac
 }
 
 std::pair<std::optional<ResManager::Bytes>, bool> ResManager::LoadBytesCounted(const std::string& name, const Tag& tag) {
-    BundleManager* bm = ioo::bundleManager();
+    BundleManager* bm = ManagerLookup::Find<BundleManager>();
     if (!bm) return {std::nullopt, false};
     const std::string path = BundleUtils::ResPath(name, tag);
     const BundleManager::Loaded loaded = bm->LoadAssetCounted(path);
@@ -205,13 +205,13 @@ void ResManager::LoadBytesAsync(const std::string& name, CallbackBytes callback)
     const std::string path = BundleUtils::ResPath(name);
     LoadAssetAsync(name, [path, callback = std::move(callback)](engine::Object* asset) {
         const auto bytes = TextBytes(asset);
-        if (BundleManager* bm = ioo::bundleManager()) bm->UnloadAssetBundle(path);
+        if (BundleManager* bm = ManagerLookup::Find<BundleManager>()) bm->UnloadAssetBundle(path);
         if (callback) callback(bytes.value_or(Bytes{}));
     });
 }
 
 void ResManager::UnloadAssetBundle(const std::string& name, const Tag& tag) {
-    if (BundleManager* bm = ioo::bundleManager()) bm->UnloadAssetBundle(BundleUtils::ResPath(name, tag));
+    if (BundleManager* bm = ManagerLookup::Find<BundleManager>()) bm->UnloadAssetBundle(BundleUtils::ResPath(name, tag));
 }
 
 std::optional<ResManager::Bytes> ResManager::LoadLuaBytes(const std::string& fileName) {
@@ -220,9 +220,8 @@ std::optional<ResManager::Bytes> ResManager::LoadLuaBytes(const std::string& fil
     std::string resource = "Lua/" + fileName;
     if (!name.has_extension()) resource += ".lua";
 
-    GameManager* gm = ioo::gameManager();
-    ResManager* rm = ioo::resManager();
-    const bool editor = gm && (gm->IsLocalDebug() || gm->IsLuaLocalDebug());
+    ResManager* rm = ManagerLookup::Find<ResManager>();
+    const bool editor = GameHost::Get().IsLocalDebug() || GameHost::Get().IsLuaLocalDebug();
     if (editor || !rm) return ReadFileBytes(fs::path(engine::Application::dataPath()) / resource);
 
     // The script bundle goes again at once: scripts are read once, never kept.
@@ -256,7 +255,7 @@ engine::Component* ResManager::LoadFont(const std::string& name) {
 void ResManager::UnloadFont(const std::string& name) {
     const std::string resource = "common/Fonts/" + name + ".prefab";
     UnLoadAsset(resource);
-    BundleManager* bm = ioo::bundleManager();
+    BundleManager* bm = ManagerLookup::Find<BundleManager>();
     if (bm && bm->GetAsset(BundleUtils::ResPath(resource))) return;  // still held
     if (auto it = fonts_.find(name); it != fonts_.end()) {
         if (it->second) engine::Destroy(*it->second);
@@ -268,13 +267,13 @@ void ResManager::UnloadFont(const std::string& name) {
 
 void ResManager::UnloadUnusedAssets() {
     engine::Assets::UnloadUnusedAssets();
-    if (BundleManager* bm = ioo::bundleManager()) bm->UnloadUnusedAssets();
+    if (BundleManager* bm = ManagerLookup::Find<BundleManager>()) bm->UnloadUnusedAssets();
 }
 
 bool ResManager::IsAssetBundleLoaded(const std::string& name, const Tag& tag) const { return GetAssetBundle(name, tag) != nullptr; }
 
 engine::AssetBundle* ResManager::GetAssetBundle(const std::string& name, const Tag& tag) const {
-    BundleManager* bm = ioo::bundleManager();
+    BundleManager* bm = ManagerLookup::Find<BundleManager>();
     return bm ? bm->GetAssetBundle(BundleUtils::ResPath(name, tag)) : nullptr;
 }
 
@@ -291,7 +290,7 @@ bool ResManager::DynResExists(const std::string& name) const {
         Debugger::Log(std::string("DynResExists UpdateManager CheckFileIsLastest:") + (latest ? "True" : "False"), true);
         return latest;
     }
-    BundleManager* bm = ioo::bundleManager();
+    BundleManager* bm = ManagerLookup::Find<BundleManager>();
     const bool contained = bm && bm->ContainsResource(lower);
     Debugger::Log(std::string("DynResExists bundleManager ContainsResource:") + (contained ? "True" : "False"), true);
     return contained;
@@ -325,7 +324,7 @@ void ResManager::LoadAllShaders(const std::string& name) {
 }
 
 void ResManager::WarmUpShaders(const std::string& name) {
-    BundleManager* bm = ioo::bundleManager();
+    BundleManager* bm = ManagerLookup::Find<BundleManager>();
     if (!bm) return;
     const std::string path = BundleUtils::ResPath(name);
     const BundleManager::Loaded loaded = bm->LoadAssetCounted(path);

@@ -15,19 +15,18 @@
 #include "content/HotUpdateFinish.h"
 #include "core/Debugger.h"
 #include "core/FileUtils.h"
-#include "app/GameManager.h"
+#include "core/GameHost.h"
 #include "core/MD5Helper.h"
 #include "core/Platform.h"
 #include "core/PlatformPlugin.h"
+#include "core/Presentation.h"
 #include "core/Util.h"
-#include "app/ioo.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/BundleFormat.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/WebRequest.h"
-#include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Manager {
 
@@ -70,7 +69,7 @@ std::string OneDecimal(double v) {
     return buf;
 }
 
-GameManager* RoutineHost() { return Utils::ioo::gameManager(); }
+engine::Component* RoutineHost() { return GameHost::Get().RoutineHost(); }
 
 // The md5 the update record gives for a path: element [0] of an entry, the text itself (older
 // records), else "".
@@ -341,7 +340,7 @@ void UpdateManager::OnServerFileList(const CallbackIntFloat& callback, const std
 
 void UpdateManager::WWWLoadBytes(const std::string& url, int timeout,
                                  std::function<void(std::optional<std::vector<std::uint8_t>>)> callback) {
-    GameManager* host = RoutineHost();
+    engine::Component* host = RoutineHost();
     if (!host) {
         Debugger::LogError("UpdateManager: no game manager to run on; {0} is not fetched", url);
         callback(std::nullopt);
@@ -349,13 +348,13 @@ void UpdateManager::WWWLoadBytes(const std::string& url, int timeout,
     }
     checkLoad_ = host->StartRoutine([](std::string url, int timeout,
                                        std::function<void(std::optional<std::vector<std::uint8_t>>)> callback) -> engine::Routine {
-        if (UIManager* ui = Utils::ioo::uiManager()) ui->ShowLoading(0);
+        Presentation::Get().ShowLoading(0);
         auto request = engine::WebRequest::Get(url);
         request->set_timeout(timeout);
         request->SendWebRequest();
         engine::WebRequest* r = request.get();
         co_await engine::WaitUntil{[r] { return r->isDone(); }};
-        if (UIManager* ui = Utils::ioo::uiManager()) ui->HideLoading();
+        Presentation::Get().HideLoading();
         const bool web = url.starts_with("http");
         auto warn = [&](std::string_view format, const std::string& a, const std::string& b) {
             if (web) {
@@ -488,7 +487,7 @@ void UpdateManager::BeginHotUpdate(const CallbackIntFloat& callback) {
         Report(progressFunc, HotUpdateCode::Finished, ToMiB(updateFileSize), speedMBps);
         return;
     }
-    GameManager* host = RoutineHost();
+    engine::Component* host = RoutineHost();
     if (!host) {
         Debugger::LogError("UpdateManager BeginHotUpdate: no game manager to run on");
         EndCallback(HotUpdateCode::FileFailed, 0);
@@ -496,7 +495,7 @@ void UpdateManager::BeginHotUpdate(const CallbackIntFloat& callback) {
     }
     std::error_code ec;
     fs::remove_all(BundleUtils::TempCachePath() + "update_staging/", ec);
-    if (host->useConcurrentHotUpdate) {
+    if (GameHost::Get().UseConcurrentHotUpdate()) {
         Debugger::Log("HotUpdate Start using concurrent download, coroutine number: " +
                           std::to_string(ConcurrentDownloadOperation::CONCURRENT_WORKER_NUMBER),
                       true);
@@ -785,7 +784,7 @@ void UpdateManager::FinishHotUpdate() {
 }
 
 void UpdateManager::TestDownload(const std::string& url) {
-    GameManager* host = RoutineHost();
+    engine::Component* host = RoutineHost();
     if (!host) return;
     host->StartRoutine([](std::string target) -> engine::Routine {
         auto request = engine::WebRequest::Get(Replace(target, " ", "%20"));

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "content/BundleUtils.h"
+#include "core/ContentAccess.h"
 #include "core/Debugger.h"
 #include "core/FileUtils.h"
 #include "platform/engine/AssetBundle.h"
@@ -39,11 +39,11 @@ std::optional<std::string> FileUtils::ReadResourcesText(const std::string& fileN
 }
 
 std::optional<std::string> FileUtils::ReadAssetText(const std::string& fileName) {
-    return ReadBundleText(BundleUtils::RealPath(fileName), "ReadAssetText Error: ");
+    return ReadBundleText(ContentAccess::Get().RealPath(fileName), "ReadAssetText Error: ");
 }
 
 std::optional<std::string> FileUtils::ReadAssetTextInPack(const std::string& fileName) {
-    return ReadBundleText(BundleUtils::StreamingDataPath() + fileName, "ReadAssetTextInPack Error: ");
+    return ReadBundleText(ContentAccess::Get().StreamingDataPath() + fileName, "ReadAssetTextInPack Error: ");
 }
 
 }  // namespace Com::Vossa::Framework::Utils

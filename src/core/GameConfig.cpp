@@ -7,7 +7,7 @@
 
 #include "core/Debugger.h"
 #include "core/Platform.h"
-#include "app/PlatformAdapter.h"
+#include "core/ReadFileReplies.h"
 #include "core/TextForm.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -87,10 +87,7 @@ void GameConfig::SetHttpTimeout(int32_t seconds) {
 
 void GameConfig::Load() {
     EnsureDefaults();
-    if (engine::GameObject* object = engine::GameObject::Find("PlatformAdapter")) {
-        if (auto* adapter = object->GetComponent<PlatformAdapter>())
-            adapter->RegisterReadFileCallback(std::string(configFile), [](const std::string& text) { LoadCallback(text); });
-    }
+    Com::Vossa::Framework::ReadFileReplies::Register(std::string(configFile), [](const std::string& text) { LoadCallback(text); });
     Com::Vossa::Framework::Utils::Platform::ReadFile(std::string(configFile), "PlatformAdapter", "OnReadFileBack");
 }
 

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "content/ResManager.h"
 #include "core/Const.h"
+#include "core/ContentAccess.h"
 #include "core/Debugger.h"
 #include "core/Platform.h"
 #include "platform/engine/Messages.h"
@@ -321,7 +321,7 @@ std::string ScriptHost::ModuleFileName(std::string_view name) {
 
 std::vector<uint8_t> ScriptHost::ReadModule(Life& life, const std::string& fileName) {
     life.loaded.insert(fileName);
-    std::optional<std::vector<uint8_t>> bytes = ResManager::LoadLuaBytes(fileName);
+    std::optional<std::vector<uint8_t>> bytes = ContentAccess::Get().LoadLuaBytes(fileName);
     if (!bytes) {
         Debugger::LogError("Lua script {0} not found; it runs as an empty chunk", fileName);
         return {};

@@ -6,9 +6,7 @@
 
 #include "core/Const.h"
 #include "core/Debugger.h"
-#include "app/ioo.h"
-#include "platform/toolkit/UIRoot.h"
-#include "ui/UIManager.h"
+#include "core/Presentation.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
 
@@ -117,9 +115,7 @@ std::string Util::GetTargetDevice() {
 
 float Util::GetScaling() {
     // The UI root's pixel-size adjustment; unscaled until the UI stack exists.
-    Manager::UIManager* ui = ioo::uiManager();
-    toolkit::UIRoot* root = ui ? ui->UIRoot() : nullptr;
-    return root ? root->pixelSizeAdjustment() : 1.0f;
+    return Presentation::Get().Scaling();
 }
 
 // ---- JSON ----

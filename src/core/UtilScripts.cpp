@@ -1,16 +1,15 @@
 // Util: the script host's side - RequireLua, RunOnMainThread and Reload.
 #include "core/Debugger.h"
-#include "app/GameManager.h"
+#include "core/GameHost.h"
 #include "core/ScriptHost.h"
 #include "core/Util.h"
-#include "app/ioo.h"
 #include "platform/engine/Messages.h"
 
 namespace Com::Vossa::Framework::Utils {
 
 std::optional<engine::Variant> Util::RequireLua(const std::string& name) {
     if (name.empty()) return std::nullopt;
-    Manager::ScriptHost* host = ioo::luaMgr();
+    Manager::ScriptHost* host = GameHost::Get().Scripts();
     if (!host) {
         Debugger::LogError("RequireLua {0}: no script host", name);
         return std::nullopt;
@@ -22,13 +21,13 @@ std::optional<engine::Variant> Util::RequireLua(const std::string& name) {
 
 void Util::RunOnMainThread(std::string luaStr) {
     engine::MainThreadDispatcher::Post([text = std::move(luaStr)] {
-        if (Manager::GameManager* gm = ioo::gameManager()) gm->LuaMgr().DoString(text);
+        if (Manager::ScriptHost* host = GameHost::Get().Scripts()) host->DoString(text);
     });
 }
 
 void Util::Reload() {
     engine::MainThreadDispatcher::Post([] {
-        if (Manager::GameManager* gm = ioo::gameManager()) gm->Reload();
+        GameHost::Get().Reload();
     });
 }
 

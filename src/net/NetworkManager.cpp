@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "core/Debugger.h"
+#include "core/GameHost.h"
 #include "core/ScriptHost.h"
-#include "app/ioo.h"
 #include "net/SocketFrames.h"
 #include "platform/engine/GameObject.h"
 
@@ -20,7 +20,7 @@ NetworkManager::EventReceiver& Receiver() {
 }
 
 void ToScripts(const NetEvent& e) {
-    Manager::ScriptHost* host = Utils::ioo::luaMgr();
+    Manager::ScriptHost* host = GameHost::Get().Scripts();
     if (!host) return;  // no game manager, or quitting: the event is dropped
     if (e.sn) {
         host->CallFunction("OnGeneralMsgCallBack", {engine::Variant(e.key), e.payload.ToVariant(), engine::Variant(*e.sn)});
@@ -130,7 +130,7 @@ void NetworkManager::Update() {
 }
 
 void NetworkManager::OnDestroy() {
-    if (Manager::ScriptHost* host = Utils::ioo::luaMgr()) {
+    if (Manager::ScriptHost* host = GameHost::Get().Scripts()) {
         try {
             host->CallFunction("network.Unload");
         } catch (const std::exception&) {

@@ -3,18 +3,18 @@
 #include <exception>
 
 #include "core/Debugger.h"
+#include "core/DelayedCall.h"
+#include "core/GameHost.h"
 #include "core/ScriptHost.h"
-#include "app/ioo.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 
 namespace Com::Vossa::Framework {
 
-using Utils::ioo;
 
 bool BaseLua::IsValid() const {
     if (!isValid) return false;
-    Manager::ScriptHost* host = ioo::luaMgr();
+    Manager::ScriptHost* host = GameHost::Get().Scripts();
     return host && !host->GetValue(gameObject().name()).IsNil();
 }
 
@@ -24,7 +24,7 @@ void BaseLua::OnInit(const std::string& path, bool pop) {
     isValid = true;
     if (!IsValid()) return;
     try {
-        Manager::ScriptHost* host = ioo::luaMgr();
+        Manager::ScriptHost* host = GameHost::Get().Scripts();
         const std::string& name = gameObject().name();
         host->CallFunction("GameManager.OnWillInit", {engine::Variant(pop)});
         host->SetValue(name + ".transform", engine::ToVariant<engine::Transform*>(&transform()));
@@ -48,7 +48,7 @@ std::optional<std::vector<engine::Variant>> BaseLua::CallMethod(const std::strin
     const std::string full = gameObject().name() + "." + func;
     Debugger::Log("[C>L] " + full);
     try {
-        return ioo::luaMgr()->CallFunction(full);
+        return GameHost::Get().Scripts()->CallFunction(full);
     } catch (const std::exception& e) {
         lastCallFailed = true;
         Debugger::LogError(e.what());
@@ -60,7 +60,7 @@ void BaseLua::Destroy() {
     if (!IsValid()) return;
     const std::string name = gameObject().name();
     CallMethod("Destroy");
-    Manager::ScriptHost* host = ioo::luaMgr();
+    Manager::ScriptHost* host = GameHost::Get().Scripts();
     try {
         if (host && !host->GetValue(name).IsNil()) {
             host->SetValue(name + ".transform", engine::Variant());
@@ -73,17 +73,7 @@ void BaseLua::Destroy() {
     if (host) host->CollectGarbage();
 }
 
-void BaseLua::DelayCall(Callback func, float delay) {
-    if (!func || !gameObject().activeInHierarchy()) return;
-    StartRoutine([](Callback f, float d) -> engine::Routine {
-        if (d <= 0) {
-            co_await engine::NextFrame{};
-        } else {
-            co_await engine::WaitForSeconds{d};
-        }
-        f();
-    }(std::move(func), delay));
-}
+void BaseLua::DelayCall(Callback func, float delay) { StartDelayedCall(*this, std::move(func), delay); }
 
 void BaseLua::CancelAllCall() { StopAllRoutines(); }
 

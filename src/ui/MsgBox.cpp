@@ -3,7 +3,8 @@
 #include <exception>
 
 #include "core/Debugger.h"
-#include "app/ioo.h"
+#include "core/DelayedCall.h"
+#include "core/ManagerLookup.h"
 #include "platform/engine/GameObject.h"
 #include "platform/toolkit/UIEventListener.h"
 #include "platform/toolkit/UILabel.h"
@@ -14,7 +15,7 @@ namespace Com::Vossa::Framework {
 
 namespace {
 Manager::UIManager* Ui() {
-    engine::GameObject* m = Utils::ioo::manager();
+    engine::GameObject* m = ManagerLookup::Object();
     return m ? m->GetComponent<Manager::UIManager>() : nullptr;
 }
 }  // namespace
@@ -114,17 +115,7 @@ void MsgBox::OnMsgBoxAnimation(const std::string& param) {
     DelayCall([self, ret] { if (self) self->HideStep(ret); }, 0);
 }
 
-void MsgBox::DelayCall(Callback func, float delay) {
-    if (!func || !gameObject().activeInHierarchy()) return;
-    StartRoutine([](Callback f, float d) -> engine::Routine {
-        if (d <= 0) {
-            co_await engine::NextFrame{};
-        } else {
-            co_await engine::WaitForSeconds{d};
-        }
-        f();
-    }(std::move(func), delay));
-}
+void MsgBox::DelayCall(Callback func, float delay) { StartDelayedCall(*this, std::move(func), delay); }
 
 void MsgBox::Bind(engine::TypeBuilder<MsgBox>& b) {
     b.Base<engine::Component>()

@@ -1,6 +1,6 @@
 #include "ui/Shield.h"
 
-#include "app/ioo.h"
+#include "core/ManagerLookup.h"
 #include "platform/engine/GameObject.h"
 #include "ui/UIManager.h"
 
@@ -8,7 +8,7 @@ namespace Com::Vossa::Framework::UI {
 
 namespace {
 Manager::UIManager* ShieldTarget() {
-    Manager::UIManager* ui = Utils::ioo::uiManager();
+    Manager::UIManager* ui = ManagerLookup::Find<Manager::UIManager>();
     return ui && engine::GameObject::FindWithTag("Msg") ? ui : nullptr;
 }
 }  // namespace

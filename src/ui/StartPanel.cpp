@@ -3,14 +3,16 @@
 #include <cmath>
 
 #include "content/ResManager.h"
-#include "app/GameManager.h"
+#include "core/GameHost.h"
+#include "core/ManagerLookup.h"
 #include "core/Util.h"
-#include "app/ioo.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 #include "platform/toolkit/UITexture.h"
 
-using Com::Vossa::Framework::Utils::ioo;
+using Com::Vossa::Framework::GameHost;
+using Com::Vossa::Framework::ManagerLookup;
+using Com::Vossa::Framework::Manager::ResManager;
 using Com::Vossa::Framework::Utils::Util;
 
 namespace {
@@ -21,9 +23,8 @@ void StartPanel::Start() {
     healthTexture = nullptr;
     isShowHealth = false;
     startTime = Now();
-    auto* gm = ioo::gameManager();
     toolkit::UITexture* bg = texBg.Get(*this);
-    if (!gm || !gm->iPadBg || !bg) return;
+    if (!GameHost::Get().IPadBg() || !bg) return;
     const float s = Util::GetScreenScale();
     if (s <= 0) return;
     if (Util::IsLowHWRate()) {
@@ -37,7 +38,7 @@ void StartPanel::Update() {
     const float now = Now();
     if (!isShowHealth) {
         if (now - startTime < logoTime) return;
-        auto* res = ioo::resManager();
+        auto* res = ManagerLookup::Find<ResManager>();
         if (!res) return;
         engine::Texture2D* tex = res->LoadTexture(healthImage);
         if (toolkit::UITexture* bg = texBg.Get(*this)) bg->set_mainTexture(tex);
@@ -47,12 +48,12 @@ void StartPanel::Update() {
         return;
     }
     if (now - startTime >= healthTime)
-        if (auto* gm = ioo::gameManager()) gm->LogoShowEnd = true;
+        GameHost::Get().SetLogoShowEnd(true);
 }
 
 void StartPanel::OnDestroy() {
     if (!healthTexture) return;
-    if (auto* res = ioo::resManager()) res->UnLoadAsset(healthImage);
+    if (auto* res = ManagerLookup::Find<ResManager>()) res->UnLoadAsset(healthImage);
 }
 
 void StartPanel::Bind(engine::TypeBuilder<StartPanel>& b) {

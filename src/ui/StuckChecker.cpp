@@ -2,7 +2,7 @@
 
 #include "core/Debugger.h"
 #include "core/ScriptHost.h"
-#include "app/ioo.h"
+#include "core/GameHost.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/toolkit/UICamera.h"
@@ -42,7 +42,7 @@ void StuckChecker::OnPointerReleased() {
     Debugger::LogWarning("StuckChecker Object:{0}, Handle:{1}", gameObject().name(), std::string(HandleName(stuckHandle)));
     switch (stuckHandle) {
         case StuckHandle::EndGuide:
-            if (Manager::ScriptHost* host = ioo::luaMgr()) {
+            if (Manager::ScriptHost* host = GameHost::Get().Scripts()) {
                 try {
                     host->CallFunction("GuideSystem.ForceEndGuide");
                 } catch (const std::exception& e) {

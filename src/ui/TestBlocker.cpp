@@ -4,13 +4,12 @@
 #include <string>
 
 #include "core/Debugger.h"
-#include "app/GameManager.h"
-#include "app/ioo.h"
+#include "core/GameHost.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/toolkit/UICamera.h"
 
-using Com::Vossa::Framework::Utils::ioo;
+using Com::Vossa::Framework::GameHost;
 
 namespace {
 std::string PathOf(const engine::GameObject& go) {
@@ -21,7 +20,7 @@ std::string PathOf(const engine::GameObject& go) {
 }  // namespace
 
 void TestBlocker::Start() {
-    if (auto* gm = ioo::gameManager()) gm->forceLog = true;
+    GameHost::Get().SetForceLog(true);
 }
 
 void TestBlocker::Update() {

@@ -5,9 +5,8 @@
 
 #include "content/BundleUtils.h"
 #include "core/Debugger.h"
-#include "app/GameManager.h"
+#include "core/GameHost.h"
 #include "core/Util.h"
-#include "app/ioo.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Transform.h"
@@ -20,7 +19,6 @@
 namespace Com::Vossa::Framework::Manager {
 
 using Utils::BundleUtils;
-using Utils::ioo;
 
 namespace {
 
@@ -46,8 +44,7 @@ void UIManager::Awake() {
     layerList_.clear();
     msgBoxQueue_.clear();
     const Utils::Vector2 size = Utils::Util::GetDeviceSize();
-    GameManager* gm = ioo::gameManager();
-    const bool fitWidth = gm && gm->iPadBg && Utils::Util::IsHighHWRate();
+    const bool fitWidth = GameHost::Get().IPadBg() && Utils::Util::IsHighHWRate();
     for (toolkit::UIRoot* root : SceneRoots()) {
         root->manualWidth = static_cast<int>(size.x);
         root->manualHeight = static_cast<int>(size.y);
@@ -193,8 +190,8 @@ void UIManager::CreateLayer(const std::string& path, bool isPop, CallbackObject 
         me.layerDict_[name] = go;
         me.layerList_.push_back(go);
         me.StackLayer(*go, isPop, resPath);
-        if (GameManager* gm = ioo::gameManager()) {
-            gm->DelayCall([self] { if (self) self->EnableControl(); }, isPop ? 0.3f : 0.0f);
+        if (GameHost::Get().Exists()) {
+            GameHost::Get().DelayCall([self] { if (self) self->EnableControl(); }, isPop ? 0.3f : 0.0f);
         } else {
             me.EnableControl();
         }
@@ -271,12 +268,11 @@ void UIManager::RefreshLayer(engine::GameObject& layer) {
 // ---- closing ----
 
 void UIManager::ScheduleUnload(const std::string& resPath) {
-    GameManager* gm = ioo::gameManager();
-    if (!gm) {
+    if (!GameHost::Get().Exists()) {
         UI::UnloadTemplate(resPath);
         return;
     }
-    gm->DelayCall([resPath] { UI::UnloadTemplate(resPath); }, kUnloadDelay);
+    GameHost::Get().DelayCall([resPath] { UI::UnloadTemplate(resPath); }, kUnloadDelay);
 }
 
 void UIManager::DestroyLayerObject(engine::GameObject& layer) {

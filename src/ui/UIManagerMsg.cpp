@@ -5,8 +5,8 @@
 #include "content/BundleUtils.h"
 #include "content/ResManager.h"
 #include "core/Debugger.h"
-#include "app/GameManager.h"
-#include "app/ioo.h"
+#include "core/GameHost.h"
+#include "core/ManagerLookup.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
@@ -22,7 +22,6 @@
 namespace Com::Vossa::Framework::Manager {
 
 using Utils::BundleUtils;
-using Utils::ioo;
 
 namespace {
 constexpr const char* kMsgTemplate = "Prefabs/CommonPrefabs/Msg.prefab";
@@ -31,7 +30,7 @@ bool backKeyPending = false;
 
 engine::Prefab* LoadMsgTemplate() {
     if (UI::TemplatesFromResources()) return engine::Resources::LoadPrefab(kMsgTemplate);
-    if (ResManager* res = ioo::resManager()) return dynamic_cast<engine::Prefab*>(res->LoadAsset(kMsgTemplate));
+    if (ResManager* res = ManagerLookup::Find<ResManager>()) return dynamic_cast<engine::Prefab*>(res->LoadAsset(kMsgTemplate));
     return engine::Resources::LoadPrefab(kMsgTemplate);
 }
 }  // namespace
@@ -66,7 +65,7 @@ void UIManager::DestroyMsgRoot() {
     engine::DestroyImmediate(*msgRoot_);
     msgRoot_ = nullptr;
     if (!UI::TemplatesFromResources())
-        if (ResManager* res = ioo::resManager()) res->UnLoadAsset(kMsgTemplate);
+        if (ResManager* res = ManagerLookup::Find<ResManager>()) res->UnLoadAsset(kMsgTemplate);
 }
 
 engine::GameObject* UIManager::MsgChild(engine::Ref<engine::GameObject>& cache, const char* name) {
@@ -152,7 +151,7 @@ void UIManager::DestroyMsgBox(engine::GameObject* obj) {
 }
 
 void UIManager::DestroyAllMsgBox() {
-    if (GameManager* gm = ioo::gameManager()) gm->PressedQuit = false;
+    GameHost::Get().SetPressedQuit(false);
     for (auto& ref : msgBoxQueue_) {
         if (!ref) continue;
         MsgBox* box = ref->GetComponent<MsgBox>();
@@ -173,15 +172,13 @@ void UIManager::ShowLoading(float delay) {
     if (delay > 0 && loadingContainer_) {
         loadingContainer_->SetActive(false);
         engine::Ref<UIManager> self = this;
-        if (GameManager* gm = ioo::gameManager()) {
-            gm->DelayCall(
-                [self, id] {
-                    // A veil hidden (or shown again) meanwhile keeps its spinner as it is now.
-                    if (self && self->loadingShowId_ == id && self->loadingLayer_ && self->loadingLayer_->activeSelf() && self->loadingContainer_)
-                        self->loadingContainer_->SetActive(true);
-                },
-                delay);
-        }
+        GameHost::Get().DelayCall(
+            [self, id] {
+                // A veil hidden (or shown again) meanwhile keeps its spinner as it is now.
+                if (self && self->loadingShowId_ == id && self->loadingLayer_ && self->loadingLayer_->activeSelf() && self->loadingContainer_)
+                    self->loadingContainer_->SetActive(true);
+            },
+            delay);
     }
 }
 

@@ -1,18 +1,16 @@
 #include "ui/UITemplates.h"
 
 #include "content/BundleManager.h"
-#include "app/GameManager.h"
-#include "app/ioo.h"
+#include "core/GameHost.h"
+#include "core/ManagerLookup.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Resources.h"
 
 namespace Com::Vossa::Framework::UI {
 
-using Utils::ioo;
 
 bool TemplatesFromResources() {
-    Manager::GameManager* gm = ioo::gameManager();
-    return engine::Application::isEditor() && gm && gm->IsLocalDebug();
+    return engine::Application::isEditor() && GameHost::Get().IsLocalDebug();
 }
 
 void LoadTemplateAsync(const std::string& path, const std::string& resPath, CallbackAsset cb) {
@@ -21,7 +19,7 @@ void LoadTemplateAsync(const std::string& path, const std::string& resPath, Call
         if (cb) cb(prefab);
         return;
     }
-    Manager::BundleManager* bundles = ioo::bundleManager();
+    Manager::BundleManager* bundles = ManagerLookup::Find<Manager::BundleManager>();
     if (!bundles) {
         if (cb) cb(nullptr);
         return;
@@ -31,13 +29,13 @@ void LoadTemplateAsync(const std::string& path, const std::string& resPath, Call
 
 bool IsTemplateLoading(const std::string& resPath) {
     if (TemplatesFromResources()) return false;
-    Manager::BundleManager* bundles = ioo::bundleManager();
+    Manager::BundleManager* bundles = ManagerLookup::Find<Manager::BundleManager>();
     return bundles && bundles->isLoading(resPath);
 }
 
 void UnloadTemplate(const std::string& resPath) {
     if (TemplatesFromResources()) return;
-    if (Manager::BundleManager* bundles = ioo::bundleManager()) bundles->UnLoadAsset(resPath);
+    if (Manager::BundleManager* bundles = ManagerLookup::Find<Manager::BundleManager>()) bundles->UnLoadAsset(resPath);
 }
 
 }  // namespace Com::Vossa::Framework::UI

@@ -24,6 +24,7 @@
 #include "core/GameConfig.h"
 #include "core/Platform.h"
 #include "app/PlatformAdapter.h"
+#include "core/Presentation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reachability.h"
@@ -37,7 +38,10 @@ namespace ext = Vossa::EngineSDK::Extension;
 using Vossa::EngineSDK::AccountBridge;
 
 // What the account client told the SDK manager and the account UI.
-class RecordingBridge final : public Vossa::EngineSDK::ISDKManagerBridge, public Vossa::EngineSDK::IAccountUI {
+// Stands in for the SDK manager, the account UI and the screen, which sit in rooms above the account client.
+class RecordingBridge final : public Vossa::EngineSDK::ISDKManagerBridge,
+                              public Vossa::EngineSDK::IAccountUI,
+                              public Com::Vossa::Framework::IPresentation {
 public:
     struct EmailBind {
         std::string nid, token;
@@ -55,6 +59,11 @@ public:
         webMessages.push_back(message);
     }
     void PopMsg(const std::string& text, int32_t type) override { popMsgs.emplace_back(text, type); }
+    void ShowLoading(float) override {}
+    void HideLoading() override {}
+    void DisableControl() override {}
+    void EnableControl() override {}
+    float Scaling() const override { return 1.0f; }
     void CreateTips(const std::string& text) override { tips.push_back(text); }
 
     int32_t current = 0;
@@ -91,12 +100,14 @@ protected:
         Fresh();
         AccountBridge::SetSDKManager(&bridge_);
         AccountBridge::SetUI(&bridge_);
+        Com::Vossa::Framework::Presentation::Install(&bridge_);
     }
     void TearDown() override {
         core::VossaHTTP::WaitForWorkers();
         for (int i = 0; i < 3; ++i) engine::Engine::Step();
         AccountBridge::SetSDKManager(nullptr);
         AccountBridge::SetUI(nullptr);
+        Com::Vossa::Framework::Presentation::Install(nullptr);
         Fresh();
         EngineTest::TearDown();
     }

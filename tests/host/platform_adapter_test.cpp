@@ -8,6 +8,7 @@
 
 #include "core/GameConfig.h"
 #include "app/PlatformAdapter.h"
+#include "core/ReadFileReplies.h"
 #include "host/HostTest.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Messages.h"
@@ -28,8 +29,8 @@ protected:
 TEST_F(PlatformAdapterTest, FileAnswersSplitAtTheFirstBar) {
     PlatformAdapter& adapter = Adapter();
     std::vector<std::string> got;
-    adapter.RegisterReadFileCallback("config.cfg", [&](const std::string& text) { got.push_back("old:" + text); });
-    adapter.RegisterReadFileCallback("config.cfg", [&](const std::string& text) { got.push_back(text); });
+    Com::Vossa::Framework::ReadFileReplies::Register("config.cfg", [&](const std::string& text) { got.push_back("old:" + text); });
+    Com::Vossa::Framework::ReadFileReplies::Register("config.cfg", [&](const std::string& text) { got.push_back(text); });
 
     struct Case {
         const char* message;
@@ -110,9 +111,9 @@ TEST_F(PlatformAdapterTest, HttpAnswersBecomeNetworkEventsByTheirTag) {
 }
 
 TEST_F(PlatformAdapterTest, MessagesArriveThroughTheEngineUnderTheirNames) {
-    PlatformAdapter& adapter = Adapter();
+    Adapter();
     std::string got;
-    adapter.RegisterReadFileCallback("a.txt", [&](const std::string& text) { got = text; });
+    Com::Vossa::Framework::ReadFileReplies::Register("a.txt", [&](const std::string& text) { got = text; });
     engine::SendMessage("PlatformAdapter", "OnReadFileBack", "a.txt|hello");
     engine::SendMessage("PlatformAdapter", "OnHttpBack", "HttpRetCode:0HttpRetData:bodyHttpExtData:5");
     engine::SendMessage("PlatformAdapter", "OnGetADIDBack", "dropped");  // nothing handles it

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/Ports.h"
+
 namespace testsupport {
 
 void EngineTest::SetUp() {
@@ -13,6 +15,7 @@ void EngineTest::SetUp() {
     dataFolder_ = root_ / "data";
     std::filesystem::create_directories(appFolder_);
     std::filesystem::create_directories(dataFolder_);
+    Com::Vossa::Framework::App::InstallPorts();
     ResetEngine();
 }
 
