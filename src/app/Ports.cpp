@@ -24,6 +24,7 @@ public:
     explicit GameManagerSide(IGameHost& fallback) : fallback_(fallback) {}
 
     bool Exists() const override { return ioo::gameManager() != nullptr; }
+    bool AppWillQuit() const override { return Ask(&GameManager::AppWillQuit, &IGameHost::AppWillQuit); }
     bool IsLocalDebug() const override { return Ask(&GameManager::IsLocalDebug, &IGameHost::IsLocalDebug); }
     bool IsLuaLocalDebug() const override { return Ask(&GameManager::IsLuaLocalDebug, &IGameHost::IsLuaLocalDebug); }
     bool IsHotUpdate() const override { return Ask(&GameManager::IsHotUpdate, &IGameHost::IsHotUpdate); }

@@ -9,6 +9,7 @@ namespace {
 class NoGameManager final : public IGameHost {
 public:
     bool Exists() const override { return false; }
+    bool AppWillQuit() const override { return false; }
     bool IsLocalDebug() const override { return false; }
     bool IsLuaLocalDebug() const override { return false; }
     bool IsHotUpdate() const override { return false; }

@@ -25,6 +25,8 @@ public:
 
     // Whether a game manager is up.
     virtual bool Exists() const = 0;
+    // Whether the application is quitting.
+    virtual bool AppWillQuit() const = 0;
     virtual bool IsLocalDebug() const = 0;
     virtual bool IsLuaLocalDebug() const = 0;
     virtual bool IsHotUpdate() const = 0;

@@ -8,6 +8,7 @@
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
 #include "core/Platform.h"
+#include "core/Presentation.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Messages.h"
@@ -47,7 +48,8 @@ bool NativeRoad() {
 }  // namespace
 
 void NetworkManager::HttpRequest(int key, const std::string& url, const std::string& data) {
-    // UIManager::ShowLoading(1.0) goes here: the loading layer at once, its indicator after a second.
+    // The loading veil at once, its spinner after a second; the answer takes it down.
+    Presentation::Get().ShowLoading(1.0f);
     if (NativeRoad()) {
         Utils::Platform::HttpRequest(url, data, std::to_string(key));
         return;
@@ -84,7 +86,7 @@ void NetworkManager::StartManagedRequest(int key, const std::string& url, const 
         // The dispatcher runs it once the main thread has begun its next frame.
         engine::MainThreadDispatcher::Post([key, answer = std::move(answer), client] {
             NetworkManager::AddEvent(key, LuaBytes::FromText(answer));
-            // UIManager::HideLoading() goes here, after every request.
+            Presentation::Get().HideLoading();
         });
         Workers& w = W();
         std::lock_guard guard(w.mutex);

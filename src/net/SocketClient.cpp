@@ -21,8 +21,11 @@
 
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
+#include "core/GameHost.h"
 #include "core/Platform.h"
+#include "core/Presentation.h"
 #include "net/NetworkManager.h"
+#include "platform/engine/Messages.h"
 
 namespace Com::Vossa::Framework::Net {
 
@@ -103,8 +106,11 @@ struct SocketClient::Impl {
     ConnectionPtr DetachLocked() {
         events.clear();
         isConnected.store(false, std::memory_order_release);
-        // UIManager::EnableControl through the main-thread dispatcher goes here (when a game manager
-        // exists and the application is not quitting).
+        // Input that waited for the server comes back on the main thread.
+        engine::MainThreadDispatcher::Post([] {
+            IGameHost& game = GameHost::Get();
+            if (game.Exists() && !game.AppWillQuit()) Presentation::Get().EnableControl();
+        });
         reader.Clear();
         return std::exchange(current, nullptr);
     }
