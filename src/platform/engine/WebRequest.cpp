@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/Curl.h"
 #include "platform/engine/Messages.h"
 
 namespace engine {
@@ -110,7 +111,7 @@ public:
 
 private:
     Worker() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        curl::GlobalInit();
         multi_ = curl_multi_init();
         thread_ = std::thread([this] { Run(); });
     }
@@ -170,19 +171,18 @@ private:
         t->easy = easy;
         t->self = t;
         curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
+        curl::ApplyCommon(easy, {.protocols = "http,https,file",
+                                 .followRedirects = true,
+                                 .redirectProtocols = "http,https",
+                                 .maxRedirects = kMaxRedirects,
+                                 .timeoutMs = t->timeoutSeconds * 1000,
+                                 .errorBuffer = t->errorBuffer});
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::OnData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Worker::OnProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
-        if (t->timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, t->timeoutSeconds);
         if (t->lowSpeedSeconds > 0) {
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t->lowSpeedSeconds);
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, t->lowSpeedBytes);
