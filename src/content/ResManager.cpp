@@ -1,15 +1,11 @@
 #include "content/ResManager.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <random>
 #include <set>
-#include <thread>
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include "content/BundleManager.h"
@@ -24,8 +20,10 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/BundleFormat.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/DownloadHandler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/WebRequest.h"
 
 namespace Com::Vossa::Framework::Manager {
 
@@ -67,57 +65,8 @@ std::optional<std::vector<uint8_t>> TextBytes(engine::Object* asset) {
     return std::vector<uint8_t>(text->bytes().begin(), text->bytes().end());
 }
 
-// ---- the web fetch: libcurl on a worker thread, until the engine has web requests ----
-
-struct WebFetch {
-    std::atomic<bool> done{false};
-    std::string error;  // empty on success
-    std::vector<uint8_t> body;
-};
-
+// Web images larger than this are refused.
 constexpr std::size_t kMaxImageBytes = 64u << 20;
-
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    auto* fetch = static_cast<WebFetch*>(user);
-    const size_t n = size * count;
-    if (fetch->body.size() + n > kMaxImageBytes) return 0;  // aborts the transfer
-    fetch->body.insert(fetch->body.end(), data, data + n);
-    return n;
-}
-
-void StartFetch(const std::shared_ptr<WebFetch>& fetch, const std::string& url) {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::thread([fetch, url] {
-        CURL* curl = curl_easy_init();
-        if (!curl) {
-            fetch->error = "cannot start a request";
-            fetch->done.store(true);
-            return;
-        }
-        char message[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, fetch.get());
-        const CURLcode code = curl_easy_perform(curl);
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(curl);
-        if (code != CURLE_OK) {
-            fetch->error = *message ? message : curl_easy_strerror(code);
-        } else if (status >= 400) {
-            fetch->error = "HTTP/1.1 " + std::to_string(status);
-        }
-        fetch->done.store(true);
-    }).detach();
-}
 
 // Written whole beside the target, then renamed over it: a reader never sees half an image.
 bool WriteCacheFile(const std::string& file, const std::vector<uint8_t>& png) {
@@ -390,19 +339,28 @@ void ResManager::LoadOrDownloadTexture(const std::string& url, CallbackTex2D cal
 }
 
 engine::Routine ResManager::WWWLoadTexture(std::string url, std::string cacheFile, CallbackTex2D callback) {
-    auto fetch = std::make_shared<WebFetch>();
-    StartFetch(fetch, url);
+    auto request = engine::WebRequest::Get(url);
+    // The URL comes from a script: web images only, never a local file.
+    request->set_allowFileUrls(false);
+    request->set_connectTimeout(15);
+    request->set_timeout(60);
+    request->set_maxBodyBytes(kMaxImageBytes);
+    request->SendWebRequest();
     // A named awaitable with a plain pointer: GCC 12 mishandles temporaries with owning captures in co_await.
-    engine::WaitUntil fetched{[f = fetch.get()] { return f->done.load(); }};
-    co_await fetched;
+    engine::WebRequest* r = request.get();
+    engine::WaitUntil done{[r] { return r->isDone(); }};
+    co_await done;
+    std::string error = r->error();
+    if (r->result() == engine::WebRequest::Result::ProtocolError) error = "HTTP/1.1 " + std::to_string(r->responseCode());
+    const auto* buffer = dynamic_cast<engine::DownloadHandlerBuffer*>(r->downloadHandler());
     engine::Texture2D* asset = nullptr;
-    if (!fetch->error.empty()) {
-        Debugger::LogError("WWW load file:{0} error:{1}", url, fetch->error);
-    } else if (fetch->body.empty()) {
+    if (!error.empty()) {
+        Debugger::LogError("WWW load file:{0} error:{1}", url, error);
+    } else if (!buffer || buffer->data().empty()) {
         Debugger::LogError("WWW load file:{0}  bytes null", url);
     } else {
         std::string why;
-        if (auto texture = engine::Texture2D::Decode(fetch->body, &why)) {
+        if (auto texture = engine::Texture2D::Decode(buffer->data(), &why)) {
             texture->set_name(FileNamePart(url));
             if (!WriteCacheFile(cacheFile, texture->EncodeToPNG())) Debugger::LogWarning("cannot write the image cache file {0}", cacheFile);
             if (FileUtils::DirectoryExists(BundleUtils::UpdateCachePath())) PlatformPlugin::SkipBackup(BundleUtils::UpdateCachePath());

@@ -5,8 +5,8 @@
 // unless a member says otherwise. Main thread; image fetches are routines of this component.
 //
 // The web image cache (LoadOrDownloadTexture) keeps one PNG file per URL in
-// BundleUtils::UpdateCachePath, named by the MD5 of the whole URL. Downloads run over libcurl on a
-// worker thread (http and https only) until the engine's web requests exist.
+// BundleUtils::UpdateCachePath, named by the MD5 of the whole URL. Downloads are engine web
+// requests (http and https only) awaited in a routine.
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "core/GameConfig.h"
+#include "platform/engine/Curl.h"
 
 namespace Com::Vossa::Framework::Net {
 
@@ -17,12 +17,6 @@ namespace {
 
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
-
-void GlobalInit() {
-    // curl_global_init is not thread-safe itself; the first client made runs it once.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -261,7 +255,7 @@ HttpClient::HttpClient(std::string url, std::shared_ptr<HttpClientContext> conte
       context_(context ? std::move(context) : std::make_shared<HttpClientContext>()),
       url_(std::move(url)),
       timeoutSeconds_(GameConfig::httpTimeout) {
-    GlobalInit();
+    engine::curl::GlobalInit();
 }
 
 void HttpClient::AddHeader(std::string name, std::string value) {
@@ -297,19 +291,18 @@ HttpResponse HttpClient::Perform() {
         request_.headers.emplace_back(name, value);
     };
 
+    char errorText[CURL_ERROR_SIZE] = {0};
+    const long timeoutMs = static_cast<long>(timeoutSeconds_) * 1000L;
     curl_easy_setopt(h, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    engine::curl::ApplyCommon(h, {.protocols = "http,https",
+                                  .followRedirects = false,
+                                  .connectTimeoutMs = timeoutMs,
+                                  .timeoutMs = timeoutMs,
+                                  .errorBuffer = errorText,
+                                  .caFile = caFile_.c_str()});
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    const long timeoutMs = static_cast<long>(timeoutSeconds_) * 1000L;
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile_.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile_.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -354,8 +347,6 @@ HttpResponse HttpClient::Perform() {
     for (const auto& [name, value] : extraHeaders_) header(name, value);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
 
-    char errorText[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK) {
         std::string message = errorText[0] ? errorText : curl_easy_strerror(code);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/Curl.h"
 #include "platform/engine/Messages.h"
 
 namespace engine {
@@ -40,6 +41,9 @@ struct Transfer {
     std::string url;
     std::vector<std::string> headers;
     long timeoutSeconds = 0;
+    long connectTimeoutSeconds = 0;
+    std::uint64_t maxBodyBytes = 0;
+    bool fileUrls = true;
     long lowSpeedSeconds = 0;
     long lowSpeedBytes = 1;
 
@@ -49,6 +53,7 @@ struct Transfer {
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool lengthQueued = false;
+    std::uint64_t received = 0;
 
     // Shared, under `mutex`.
     std::mutex mutex;
@@ -110,7 +115,7 @@ public:
 
 private:
     Worker() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        curl::GlobalInit();
         multi_ = curl_multi_init();
         thread_ = std::thread([this] { Run(); });
     }
@@ -170,19 +175,19 @@ private:
         t->easy = easy;
         t->self = t;
         curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
+        curl::ApplyCommon(easy, {.protocols = t->fileUrls ? "http,https,file" : "http,https",
+                                 .followRedirects = true,
+                                 .redirectProtocols = "http,https",
+                                 .maxRedirects = kMaxRedirects,
+                                 .connectTimeoutMs = t->connectTimeoutSeconds * 1000,
+                                 .timeoutMs = t->timeoutSeconds * 1000,
+                                 .errorBuffer = t->errorBuffer});
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::OnData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Worker::OnProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
-        if (t->timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, t->timeoutSeconds);
         if (t->lowSpeedSeconds > 0) {
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t->lowSpeedSeconds);
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, t->lowSpeedBytes);
@@ -245,6 +250,9 @@ private:
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
         if (t->cancelled.load(std::memory_order_relaxed)) return 0;  // ends the transfer
+        // Past the limit: ends it with curl's write error. Only chunks taken below count, a paused
+        // one comes again.
+        if (t->maxBodyBytes && t->received + n > t->maxBodyBytes) return 0;
         if (!t->lengthQueued) QueueLength(*t);
         long status = 0;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -268,6 +276,7 @@ private:
             }
             t->queuedBytes += n;
         }
+        t->received += n;
         if (auto owner = t->self.lock()) Post(owner);
         return n;
     }
@@ -368,6 +377,10 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
 
 int WebRequest::timeout() const { return static_cast<int>(transfer_->timeoutSeconds); }
 void WebRequest::set_timeout(int seconds) { transfer_->timeoutSeconds = std::max(0, seconds); }
+
+void WebRequest::set_connectTimeout(int seconds) { transfer_->connectTimeoutSeconds = std::max(0, seconds); }
+void WebRequest::set_maxBodyBytes(std::uint64_t bytes) { transfer_->maxBodyBytes = bytes; }
+void WebRequest::set_allowFileUrls(bool allow) { transfer_->fileUrls = allow; }
 
 void WebRequest::SetLowSpeedTimeout(int seconds, long bytesPerSecond) {
     transfer_->lowSpeedSeconds = std::max(0, seconds);

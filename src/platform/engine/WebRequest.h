@@ -22,15 +22,16 @@
 // until the main thread has taken the queued chunks, so a slow frame rate never makes the
 // process hold a whole large body in memory.
 //
-// URLs: http, https and file; redirects are followed between http and https only (at most 8).
-// HTTPS certificates and host names are verified against the system's trust store.
+// URLs: http, https and file (unless turned off); redirects are followed between http and https
+// only (at most 8). HTTPS certificates and host names are verified against the system's trust
+// store.
 //
 // Results:
 //   Success              the transfer completed and the status is below 400
 //   ProtocolError        the transfer completed with a status of 400 or more (the body was
 //                        delivered and completed like any other)
 //   ConnectionError      a transport failure: bad URL, name not found, refused, reset, time-out,
-//                        low-speed stall, or Abort; error() says which
+//                        low-speed stall, a body past the size limit, or Abort; error() says which
 //   DataProcessingError  the download handler answered false
 // error() is empty for Success and ProtocolError.
 #include <cstdint>
@@ -65,6 +66,13 @@ public:
     // The whole request in seconds; 0 (the default) waits without limit.
     int timeout() const;
     void set_timeout(int seconds);
+    // Seconds to get a connection; 0 (the default) leaves curl's own limit.
+    void set_connectTimeout(int seconds);
+    // Ends the transfer with a transport error once the body grows past this many bytes; 0 (the
+    // default) takes any size.
+    void set_maxBodyBytes(std::uint64_t bytes);
+    // Whether file URLs are read (the default); callers fetching what a script named turn it off.
+    void set_allowFileUrls(bool allow);
     // Ends the transfer with a transport error once fewer than bytesPerSecond arrive over
     // `seconds` in a row (a stalled server). 0 seconds turns it off (the default).
     void SetLowSpeedTimeout(int seconds, long bytesPerSecond = 1);

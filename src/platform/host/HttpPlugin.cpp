@@ -2,20 +2,12 @@
 
 #include <curl/curl.h>
 
+#include "platform/engine/Curl.h"
 #include "platform/engine/Messages.h"
 
 namespace host {
 
 namespace {
-
-void GlobalInitOnce() {
-    // Must run before any thread uses curl.
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -31,23 +23,19 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 HttpResult PerformHttp(const std::string& url, const std::string& postData, int timeoutSeconds,
                        const std::atomic<bool>* abort, const std::string& caFile) {
-    GlobalInitOnce();
+    engine::curl::GlobalInit();
     HttpResult result;
     CURL* curl = curl_easy_init();
     if (!curl) return result;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (timeoutSeconds > 0) {
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds));
-    }
+    const long timeoutMs = static_cast<long>(timeoutSeconds) * 1000L;
+    engine::curl::ApplyCommon(curl, {.protocols = "http,https",
+                                     .followRedirects = true,
+                                     .redirectProtocols = "http,https",
+                                     .maxRedirects = 5,
+                                     .connectTimeoutMs = timeoutMs,
+                                     .timeoutMs = timeoutMs,
+                                     .caFile = caFile.c_str()});
     if (!postData.empty()) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postData.size()));
@@ -84,7 +72,7 @@ std::string HttpRetMessage(int code, const std::string& body, const std::string&
     return message;
 }
 
-HttpPlugin::HttpPlugin() { GlobalInitOnce(); }
+HttpPlugin::HttpPlugin() { engine::curl::GlobalInit(); }
 
 HttpPlugin::~HttpPlugin() { AbortAll(); }
 

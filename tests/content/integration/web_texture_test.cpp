@@ -1,5 +1,6 @@
 // LoadOrDownloadTexture against a loopback image server: one cache file per URL, served from the
-// cache afterwards, written whole, and a damaged cache file replaced by a fresh download.
+// cache afterwards, written whole, a damaged cache file replaced by a fresh download, and local
+// files and oversized bodies refused.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +130,28 @@ TEST_F(WebTexture, ADamagedCacheFileIsReplacedAndFailuresAnswerNull) {
     EXPECT_TRUE(console.Contains("WWW load file:"));
     EXPECT_EQ(Load("file:///etc/hostname"), nullptr) << "only http and https";
     EXPECT_FALSE(fs::exists(ResManager::CacheFileOf("file:///etc/hostname")));
+}
+
+// Fetches that would decode to a good image, refused by the load: a local file named by the
+// script, and an image padded one byte past the 64 MiB body limit.
+TEST_F(WebTexture, OnlyWebImagesWithinTheSizeLimitLoad) {
+    Bytes padded = testsupport::ReadBytes(serve_ / "a/face.png");
+    padded.resize((64u << 20) + 1, 0);
+    ASSERT_NE(engine::Texture2D::Decode(padded), nullptr);
+    testsupport::WriteBytes(serve_ / "padded.png", padded);
+    ImagePeer peer(serve_);
+    ASSERT_GT(peer.port(), 0);
+    const std::string urls[] = {
+        "file://" + (serve_ / "a/face.png").string(),
+        "http://127.0.0.1:" + std::to_string(peer.port()) + "/padded.png",
+    };
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        testsupport::ConsoleCapture console;
+        EXPECT_EQ(Load(url), nullptr);
+        EXPECT_TRUE(console.Contains("WWW load file:" + url + " error:"));
+        EXPECT_FALSE(fs::exists(ResManager::CacheFileOf(url)));
+    }
 }
 
 }  // namespace

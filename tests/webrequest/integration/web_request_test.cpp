@@ -218,6 +218,44 @@ TEST_F(WebRequestTest, FileUrlsAreRead) {
     EXPECT_EQ(static_cast<engine::DownloadHandlerBuffer*>(r->downloadHandler())->text(), "hello, loopback");
 }
 
+// What a caller narrows before sending: the body's size and whether file URLs are read.
+TEST_F(WebRequestTest, BodyLimitAndFileUrlsAreTheCallersToNarrow) {
+    struct Case {
+        const char* name;
+        std::string url;
+        std::uint64_t maxBodyBytes;
+        bool fileUrls;
+        Result result;
+    };
+    const std::string fileUrl = "file://" + (root_ / "small.txt").string();
+    const Case cases[] = {
+        {"body past the limit", Url("big.bin"), 1u << 20, true, Result::ConnectionError},
+        {"body exactly at the limit", Url("small.txt"), 15, true, Result::Success},
+        {"file URL turned off", fileUrl, 0, false, Result::ConnectionError},
+        {"redirect with file URLs off", Url("redirect"), 0, false, Result::Success},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto handler = std::make_shared<RecordingHandler>();
+        auto r = WebRequest::Get(c.url);
+        r->set_maxBodyBytes(c.maxBodyBytes);
+        r->set_allowFileUrls(c.fileUrls);
+        r->set_downloadHandler(handler);
+        r->SendWebRequest();
+        ASSERT_TRUE(RunUntilDone(*r));
+        EXPECT_EQ(r->result(), c.result) << r->error();
+        EXPECT_EQ(handler->isDone(), c.result == Result::Success);
+        if (c.maxBodyBytes) {
+            EXPECT_LE(r->downloadedBytes(), c.maxBodyBytes);
+        }
+        if (c.result == Result::Success) {
+            EXPECT_EQ(handler->body, "hello, loopback");
+        } else {
+            EXPECT_FALSE(r->error().empty());
+        }
+    }
+}
+
 TEST_F(WebRequestTest, NothingReachesTheHandlerAfterItRefuses) {
     auto handler = std::make_shared<RecordingHandler>(/*refuseAtChunk=*/1);
     auto r = WebRequest::Get(Url("huge.bin"));

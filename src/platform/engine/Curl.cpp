@@ -1,0 +1,32 @@
+#include "platform/engine/Curl.h"
+
+#include <mutex>
+
+namespace engine::curl {
+
+void GlobalInit() {
+    // curl_global_init itself is not thread-safe; roads start on different threads.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void ApplyCommon(CURL* easy, const EasyOptions& o) {
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, o.protocols);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, o.followRedirects ? 1L : 0L);
+    if (o.followRedirects) {
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.redirectProtocols);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, o.maxRedirects);
+    }
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (o.caFile && *o.caFile) curl_easy_setopt(easy, CURLOPT_CAINFO, o.caFile);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    if (o.connectTimeoutMs > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
+    if (o.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.timeoutMs);
+    if (o.errorBuffer) {
+        o.errorBuffer[0] = '\0';
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, o.errorBuffer);
+    }
+}
+
+}  // namespace engine::curl

@@ -1,0 +1,38 @@
+#pragma once
+// The libcurl set-up every HTTP road shares (the engine's web requests, the host's HTTP plugin,
+// the framework's HttpClient), so that none of them forgets a safety option:
+//
+//   engine::curl::GlobalInit();               // before the first handle
+//   CURL* easy = curl_easy_init();
+//   engine::curl::ApplyCommon(easy, {.protocols = "http,https", .timeoutMs = 10000});
+//
+// ApplyCommon always verifies the peer's certificate and host name and keeps curl from using
+// signals (the roads run on worker threads). What differs between roads is in EasyOptions; what
+// only one road needs (headers, cookies, ranges, callbacks) stays with that road.
+#include <curl/curl.h>
+
+namespace engine::curl {
+
+// curl_global_init, once per process however many threads ask.
+void GlobalInit();
+
+struct EasyOptions {
+    // The schemes a URL may use, in curl's list form.
+    const char* protocols = "http,https";
+    // Redirects are followed only when asked: at most maxRedirects hops, each to one of
+    // redirectProtocols.
+    bool followRedirects = false;
+    const char* redirectProtocols = "http,https";
+    long maxRedirects = 8;
+    // 0 leaves curl's own limit: 300 s to connect, no overall limit.
+    long connectTimeoutMs = 0;
+    long timeoutMs = 0;
+    // CURL_ERROR_SIZE bytes curl fills with a failure's text; may be null.
+    char* errorBuffer = nullptr;
+    // A trust store used instead of the system's; null or empty for the system's.
+    const char* caFile = nullptr;
+};
+
+void ApplyCommon(CURL* easy, const EasyOptions& options);
+
+}  // namespace engine::curl
