@@ -7,7 +7,9 @@
 
 #include <functional>
 
+#include "platform/engine/Conversions.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/lua/LuaApi.h"
 #include "platform/lua/State.h"

@@ -13,7 +13,7 @@
 #include "core/ScriptHost.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/Conversions.h"
 #include "platform/lua/LuaApi.h"
 #include "platform/lua/State.h"
 

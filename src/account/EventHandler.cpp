@@ -7,6 +7,7 @@
 #include "account/SDKCore.h"
 #include "core/ScriptHost.h"
 #include "app/ioo.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Vossa::EngineSDK {
 

@@ -9,6 +9,7 @@
 #include "core/Debugger.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/host/Browser.h"
 
 namespace Vossa::EngineSDK::Extension {

@@ -11,7 +11,7 @@
 #include "app/GameManager.h"
 #include "app/ioo.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Vossa::EngineSDK::Core {
 

@@ -5,6 +5,7 @@
 #include "account/VossaHTTP.h"
 #include "core/Debugger.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Vossa::EngineSDK::Core {
 

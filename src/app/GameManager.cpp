@@ -20,6 +20,7 @@
 #include "platform/engine/Messages.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/sdks/CustomerService.h"
 #include "sdk/Global_Facebook_Reporter.h"

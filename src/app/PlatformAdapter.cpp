@@ -11,6 +11,7 @@
 #include "app/ioo.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 #include "ui/UIManager.h"
 
 namespace {

@@ -39,7 +39,7 @@ Manager::ScriptHost* ioo::luaMgr() {
 
 // ---- script registration ----
 
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Utils {
 

@@ -15,6 +15,7 @@
 #include "app/ioo.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BundleFormat.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Manager {
 

@@ -12,7 +12,7 @@
 #include "app/ioo.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Utils {
 

@@ -25,6 +25,7 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Manager {
 

@@ -1,6 +1,6 @@
 // What the scripts see of the hot update.
 #include "content/UpdateManager.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Manager {
 

@@ -12,7 +12,7 @@ std::string Const::LuaWrapPath() { return LuaBasePath() + "/Wrap"; }
 
 // ---- script registration ----
 
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Utils {
 

@@ -55,7 +55,7 @@ void Debugger::LogTexts(Level level, std::string_view str, bool logAnyway, std::
 
 // ---- script registration ----
 
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace {
 

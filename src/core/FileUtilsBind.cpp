@@ -1,7 +1,7 @@
 // What the scripts see of FileUtils: every operation but CheckDirectoryReadonly. Byte arrays cross
 // as binary-safe strings; filters and processors may be script functions.
 #include "core/FileUtils.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Utils {
 

@@ -142,7 +142,7 @@ void GameConfig::EnsureDefaults() {
 
 // ---- script registration: every member but ZipUrl ----
 
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 void GameConfig::Bind(engine::TypeBuilder<GameConfig>& b) {
     b.StaticReadOnly("CloseForIOSReview", [] { return CloseForIOSReview; })

@@ -1,7 +1,10 @@
 #include "core/LuaHelper.h"
 
 #include "core/ScriptHost.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/Texture.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
 
 namespace Com::Vossa::Framework::Utils {
 

@@ -13,8 +13,13 @@
 #include "core/Callbacks.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/engine/Variant.h"
+
+namespace engine {
+struct TypeInfo;
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Utils {
 

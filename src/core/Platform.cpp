@@ -6,6 +6,7 @@
 #include "core/PlatformPlugin.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/host/Activity.h"
 #include "platform/host/Browser.h"
 

@@ -3,6 +3,7 @@
 
 #include "core/Util.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Utils {
 

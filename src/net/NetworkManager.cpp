@@ -8,7 +8,9 @@
 #include "core/ScriptHost.h"
 #include "app/ioo.h"
 #include "net/SocketFrames.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Net {
 

@@ -5,6 +5,7 @@
 #include "core/Debugger.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reachability.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Net {
 

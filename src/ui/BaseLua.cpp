@@ -5,8 +5,10 @@
 #include "core/Debugger.h"
 #include "core/ScriptHost.h"
 #include "app/ioo.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework {
 

@@ -5,6 +5,7 @@
 #include "core/Debugger.h"
 #include "app/ioo.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIEventListener.h"
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/UITweener.h"

@@ -5,8 +5,12 @@
 
 #include "core/Callbacks.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/toolkit/SceneLink.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace toolkit {
 class UILabel;

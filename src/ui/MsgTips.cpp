@@ -6,6 +6,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Tweens.h"
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/UISprite.h"

@@ -2,6 +2,7 @@
 
 #include "app/ioo.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::UI {

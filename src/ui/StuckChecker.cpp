@@ -5,6 +5,7 @@
 #include "app/ioo.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UICamera.h"
 
 namespace Com::Vossa::Framework::Utils {

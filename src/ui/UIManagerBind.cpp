@@ -2,6 +2,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UICamera.h"
 #include "platform/toolkit/UIRoot.h"
 #include "ui/UIManager.h"

@@ -11,7 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Messages.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 #include "support/ConsoleCapture.h"
 #include "support/EngineFixture.h"
 

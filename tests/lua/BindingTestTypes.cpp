@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
+
 namespace bindtest {
 
 std::weak_ptr<Record> Record::last;

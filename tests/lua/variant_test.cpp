@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BindingTestTypes.h"
+#include "platform/engine/TypeRegistry.h"
 
 using engine::Table;
 using engine::Variant;

@@ -15,7 +15,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/player/Player.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 #include "support/EngineFixture.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,11 @@
 // LuaHelper as the scripts use it: component lookups by type name and the delegate factories.
 #include "ScriptHostFixture.h"
 #include "core/LuaHelper.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Texture.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
 
 using engine::GameObject;
 using engine::LogType;

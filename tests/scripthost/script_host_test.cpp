@@ -9,6 +9,7 @@
 #include "core/Const.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/lua/State.h"
 
 using engine::LogType;

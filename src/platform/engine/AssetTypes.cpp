@@ -3,7 +3,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Texture.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace engine {
 

@@ -2,10 +2,12 @@
 // and template fields by name, message receivers among registered methods.
 #include <stdexcept>
 
+#include "platform/engine/CallInterface.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/engine/detail/World.h"
 

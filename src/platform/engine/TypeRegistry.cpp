@@ -1,6 +1,11 @@
 #include "platform/engine/TypeRegistry.h"
 
+#include <mutex>
+#include <stdexcept>
+#include <string>
 #include <typeinfo>
+
+#include "platform/engine/Conversions.h"
 
 namespace engine {
 
@@ -21,27 +26,6 @@ std::string KindList(const CallArgs& args) {
 }
 
 }  // namespace
-
-const TypeInfo* VariantArgs::ObjectTypeAt(int i) const {
-    const ObjectRef* o = i < Count() ? values_[i].TryObject() : nullptr;
-    return o ? o->type : nullptr;
-}
-
-FunctionRef VariantArgs::FunctionAt(int i) const { return values_[i].AsFunction(); }
-
-void ThrowArgument(const CallArgs& args, int i, std::string_view expected) {
-    Variant::Kind k = args.KindAt(i);
-    std::string got = k == Variant::Kind::Object && args.ObjectTypeAt(i) ? args.ObjectTypeAt(i)->name : std::string(Variant::KindName(k));
-    throw std::invalid_argument("argument " + std::to_string(i + 1) + ": expected " + std::string(expected) + ", got " + got);
-}
-
-void ThrowDestroyed(const TypeInfo* type) {
-    throw std::invalid_argument("the " + (type ? type->name : std::string("object")) + " has been destroyed");
-}
-
-void ThrowNotShared(const TypeInfo* type) {
-    throw std::invalid_argument("the " + (type ? type->name : std::string("object")) + " is not a shared object");
-}
 
 void ThrowUnregistered(const char* typeName) {
     throw std::logic_error(std::string("type not registered: ") + typeName);

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/engine/Conversions.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UILabel.h"
 
 namespace toolkit {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIPanel.h"
 
 namespace toolkit {

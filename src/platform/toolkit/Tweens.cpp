@@ -1,6 +1,7 @@
 #include "platform/toolkit/Tweens.h"
 
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIPanel.h"
 #include "platform/toolkit/UIWidget.h"
 

@@ -1,6 +1,7 @@
 #include "platform/toolkit/TypewriterEffect.h"
 
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/Utf8.h"
 

@@ -1,5 +1,6 @@
 #include "platform/toolkit/UIButton.h"
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Tweens.h"
 #include "platform/toolkit/UIWidget.h"
 

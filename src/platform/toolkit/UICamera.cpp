@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIEvents.h"
 
 namespace toolkit {

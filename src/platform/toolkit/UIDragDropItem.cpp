@@ -1,6 +1,7 @@
 #include "platform/toolkit/UIDragDropItem.h"
 
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Tweens.h"
 #include "platform/toolkit/UICamera.h"
 #include "platform/toolkit/UIGrid.h"

@@ -1,5 +1,6 @@
 #include "platform/toolkit/UIDragScrollView.h"
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIScrollView.h"
 
 namespace toolkit {

@@ -1,4 +1,5 @@
 #include "platform/toolkit/UIEventListener.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UITools.h"
 
 namespace toolkit {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/Utf8.h"
 

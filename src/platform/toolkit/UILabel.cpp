@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Font.h"
 #include "platform/toolkit/TextLayout.h"
 #include "platform/toolkit/Utf8.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIRoot.h"
 #include "platform/toolkit/UIWidget.h"
 

@@ -1,5 +1,6 @@
 #include "platform/toolkit/UIPlaySound.h"
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UITools.h"
 
 namespace toolkit {

@@ -1,5 +1,6 @@
 #include "platform/toolkit/UIProgressBar.h"
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Geometry.h"
 
 namespace toolkit {

@@ -1,4 +1,5 @@
 #include "platform/toolkit/UIRect.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 

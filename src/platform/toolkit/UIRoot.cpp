@@ -5,6 +5,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 

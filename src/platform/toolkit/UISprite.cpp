@@ -1,4 +1,5 @@
 #include "platform/toolkit/UISprite.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 

@@ -1,6 +1,7 @@
 #include "platform/toolkit/UITexture.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/AnyObject.h"
 
 namespace toolkit {

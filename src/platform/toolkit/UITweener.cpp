@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 
