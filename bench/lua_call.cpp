@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "app/Setup.h"
 #include "platform/engine/Conversions.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/TypeBuilder.h"
@@ -22,7 +23,6 @@ public:
     int Add(int n) { return total += n; }
     static void Bind(engine::TypeBuilder<Counter>& b) { b.Method("Add", &Counter::Add); }
 };
-VOSSA_REGISTER_TYPE(Counter, "Bench.Counter");
 
 constexpr const char* kScript = R"(
     GameManager = {}
@@ -136,4 +136,12 @@ BENCHMARK(BM_BareCFunctionFromLua);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    engine::Register<Counter>("Bench.Counter");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/Setup.h"
 #include "core/ScriptHost.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
@@ -152,4 +153,11 @@ BENCHMARK(BM_PumpFrame_EmptyUpdate);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -81,6 +81,4 @@ void EventHandler::AuthSystem_OnRegister(int32_t pType, const std::string& usern
 
 void EventHandler::Bind(engine::TypeBuilder<EventHandler>& b) { b.Base<engine::Component>().AsComponent().Hidden(); }
 
-VOSSA_REGISTER_TYPE(EventHandler, "Vossa.EngineSDK.EventHandler");
-
 }  // namespace Vossa::EngineSDK

@@ -94,6 +94,4 @@ void WebViewObject::Bind(engine::TypeBuilder<WebViewObject>& b) {
     b.Base<engine::Component>().AsComponent().Hidden();
 }
 
-VOSSA_REGISTER_TYPE(WebViewObject, "Vossa.EngineSDK.WebViewObject");
-
 }  // namespace Vossa::EngineSDK

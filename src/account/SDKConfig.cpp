@@ -184,6 +184,4 @@ void SDKConfig::Bind(engine::TypeBuilder<SDKConfig>& b) {
     for (const auto& [name, getter] : urls) b.StaticProperty(name, getter, &IgnoreText);
 }
 
-VOSSA_REGISTER_TYPE(SDKConfig, "Vossa.EngineSDK.Core.SDKConfig");
-
 }  // namespace Vossa::EngineSDK::Core

@@ -68,6 +68,4 @@ void SDKCore::Bind(engine::TypeBuilder<SDKCore>& b) {
     b.Base<engine::Component>().AsComponent().StaticMethod("Instance", &SDKCore::Instance).StaticMethod("Initialize", &SDKCore::Initialize);
 }
 
-VOSSA_REGISTER_TYPE(SDKCore, "Vossa.EngineSDK.Core.SDKCore");
-
 }  // namespace Vossa::EngineSDK::Core

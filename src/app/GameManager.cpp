@@ -374,7 +374,7 @@ void GameManager::ConnectRemoteDebugger(const std::string& ip, int32_t port) {
     if (luaMgr_) luaMgr_->ConnectRemoteDebugger(ip, port, isDistVer);
 }
 
-// ---- script registration ----
+// ---- script members ----
 
 void GameManager::Bind(engine::TypeBuilder<GameManager>& b) {
     b.Base<engine::Component>()
@@ -457,7 +457,5 @@ void GameManager::Bind(engine::TypeBuilder<GameManager>& b) {
                                              {"ANDROID_OTHER", CHANNEL_TYPE::ANDROID_OTHER},
                                              {"ANDROID_OTHER_BACKUP", CHANNEL_TYPE::ANDROID_OTHER_BACKUP}});
 }
-
-VOSSA_REGISTER_TYPE(GameManager, "Com.Vossa.Framework.Manager.GameManager");
 
 }  // namespace Com::Vossa::Framework::Manager

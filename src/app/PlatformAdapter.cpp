@@ -155,5 +155,3 @@ void PlatformAdapter::Awake() {
 void PlatformAdapter::Start() { StartupWait(); }
 
 void PlatformAdapter::Bind(engine::TypeBuilder<PlatformAdapter>& b) { b.Base<engine::Component>().AsComponent().Hidden(); }
-
-VOSSA_REGISTER_TYPE(PlatformAdapter, "PlatformAdapter");

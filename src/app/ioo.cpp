@@ -4,6 +4,7 @@
 #include "content/ResManager.h"
 #include "app/GameManager.h"
 #include "net/NetworkManager.h"
+#include "platform/engine/TypeBuilder.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Utils {
@@ -35,13 +36,7 @@ Manager::ScriptHost* ioo::luaMgr() {
     return &gm->LuaMgr();
 }
 
-}  // namespace Com::Vossa::Framework::Utils
-
-// ---- script registration ----
-
-#include "platform/engine/TypeBuilder.h"
-
-namespace Com::Vossa::Framework::Utils {
+// ---- script members ----
 
 void ioo::Bind(engine::TypeBuilder<ioo>& b) {
     b.StaticReadOnly("manager", &ioo::manager).StaticReadOnly("gameManager", &ioo::gameManager)
@@ -50,7 +45,5 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("resManager", &ioo::resManager)
         .StaticReadOnly("uiManager", &ioo::uiManager);
 }
-
-VOSSA_REGISTER_TYPE(ioo, "Com.Vossa.Framework.Utils.ioo");
 
 }  // namespace Com::Vossa::Framework::Utils

@@ -454,7 +454,7 @@ void BundleManager::Clear() {
     for (auto& [path, record] : records) UnloadBundleAsset(record);
 }
 
-// ---- script registration ----
+// ---- script members ----
 
 void BundleManager::Bind(engine::TypeBuilder<BundleManager>& b) {
     using BM = BundleManager;
@@ -481,7 +481,5 @@ void BundleManager::Bind(engine::TypeBuilder<BundleManager>& b) {
         .Method("Clear", &BM::Clear)
         .StaticMethod("GetAssetName", &BM::GetAssetName);
 }
-
-VOSSA_REGISTER_TYPE(BundleManager, "Com.Vossa.Framework.Manager.BundleManager");
 
 }  // namespace Com::Vossa::Framework::Manager

@@ -165,6 +165,4 @@ void BundleUtils::Bind(engine::TypeBuilder<BundleUtils>& b) {
         .StaticMethod("isEditorModel", &BundleUtils::isEditorModel);
 }
 
-VOSSA_REGISTER_TYPE(BundleUtils, "Com.Vossa.Framework.Utils.BundleUtils");
-
 }  // namespace Com::Vossa::Framework::Utils

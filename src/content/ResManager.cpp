@@ -451,7 +451,7 @@ std::optional<ResManager::Bytes> ResManager::LoadStreamingAssets(const std::stri
     return bytes;
 }
 
-// ---- script registration ----
+// ---- script members ----
 
 void ResManager::Bind(engine::TypeBuilder<ResManager>& b) {
     using R = ResManager;
@@ -485,7 +485,5 @@ void ResManager::Bind(engine::TypeBuilder<ResManager>& b) {
         .Method("LoadOrDownloadTexture", [](R& r, std::string url, CallbackTex2D cb) { r.LoadOrDownloadTexture(url, std::move(cb)); })
         .Method("ClearCache", &R::ClearCache);
 }
-
-VOSSA_REGISTER_TYPE(ResManager, "Com.Vossa.Framework.Manager.ResManager");
 
 }  // namespace Com::Vossa::Framework::Manager

@@ -11,6 +11,7 @@
 #include "core/TextForm.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace {
 
@@ -140,9 +141,7 @@ void GameConfig::EnsureDefaults() {
     ResetToDefaults(engine::Application::platform() == engine::PlatformKind::IOS);
 }
 
-// ---- script registration: every member but ZipUrl ----
-
-#include "platform/engine/TypeBuilder.h"
+// ---- script members: every member but ZipUrl ----
 
 void GameConfig::Bind(engine::TypeBuilder<GameConfig>& b) {
     b.StaticReadOnly("CloseForIOSReview", [] { return CloseForIOSReview; })
@@ -175,5 +174,3 @@ void GameConfig::Bind(engine::TypeBuilder<GameConfig>& b) {
         .StaticMethod("SetHttpTimeout", &GameConfig::SetHttpTimeout)
         .StaticMethod("setPlatformType", &GameConfig::setPlatformType);
 }
-
-VOSSA_REGISTER_TYPE(GameConfig, "GameConfig");

@@ -27,13 +27,6 @@ const TypeInfo* ComponentType(const std::string& typeName) {
     return type && type->isInstance ? type : nullptr;
 }
 
-// What LuaHelper.GetType answers: a registered type, by its names.
-void BindType(engine::TypeBuilder<TypeInfo>& b) {
-    b.ReadOnly("Name", [](TypeInfo& t) { return t.name; })
-        .ReadOnly("FullName", [](TypeInfo& t) { return t.fullName; })
-        .ReadOnly("Namespace", [](TypeInfo& t) { return t.ns; });
-}
-
 }  // namespace
 
 const TypeInfo* LuaHelper::GetType(const std::string& fullName) { return engine::TypeRegistry::Global().FindByFullName(fullName); }
@@ -116,7 +109,10 @@ void LuaHelper::Bind(engine::TypeBuilder<LuaHelper>& b) {
         .StaticMethod("OnDragNotification", &LuaHelper::OnDragNotification);
 }
 
-static const engine::TypeRegistrar<TypeInfo> typeInfoType("Engine.Type", &BindType);
-VOSSA_REGISTER_TYPE(LuaHelper, "Com.Vossa.Framework.Utils.LuaHelper");
+void LuaHelper::BindType(engine::TypeBuilder<TypeInfo>& b) {
+    b.ReadOnly("Name", [](TypeInfo& t) { return t.name; })
+        .ReadOnly("FullName", [](TypeInfo& t) { return t.fullName; })
+        .ReadOnly("Namespace", [](TypeInfo& t) { return t.ns; });
+}
 
 }  // namespace Com::Vossa::Framework::Utils

@@ -59,6 +59,8 @@ public:
     static Framework::CallbackString CallbackString(engine::FunctionRef fn);
 
     static void Bind(engine::TypeBuilder<LuaHelper>& b);
+    // What GetType answers, as the scripts see it (Engine.Type): a registered type by its names.
+    static void BindType(engine::TypeBuilder<engine::TypeInfo>& b);
 };
 
 }  // namespace Com::Vossa::Framework::Utils

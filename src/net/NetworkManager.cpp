@@ -161,6 +161,4 @@ void NetworkManager::Bind(engine::TypeBuilder<NetworkManager>& b) {
         .Method("ClearSocketMemStream", &NetworkManager::ClearSocketMemStream);
 }
 
-VOSSA_REGISTER_TYPE(NetworkManager, "Com.Vossa.Framework.Net.NetworkManager");
-
 }  // namespace Com::Vossa::Framework::Net

@@ -109,6 +109,4 @@ void NetworkObserver::Bind(engine::TypeBuilder<NetworkObserver>& b) {
         .Method("UnRegisterStatusObserver", &NetworkObserver::UnRegisterScript);
 }
 
-VOSSA_REGISTER_TYPE(NetworkObserver, "Com.Vossa.Framework.Net.NetworkObserver");
-
 }  // namespace Com::Vossa::Framework::Net

@@ -107,6 +107,4 @@ void BaseLua::Bind(engine::TypeBuilder<BaseLua>& b) {
         .Method("CancelAllCall", &BaseLua::CancelAllCall);
 }
 
-VOSSA_REGISTER_TYPE(BaseLua, "Com.Vossa.Framework.BaseLua");
-
 }  // namespace Com::Vossa::Framework

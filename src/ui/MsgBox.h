@@ -21,6 +21,11 @@ namespace Com::Vossa::Framework {
 
 enum class MsgBoxRet { Cancel = 0, Ok = 1 };
 
+// The result's names for the scripts: Com.Vossa.Framework.MsgBoxRet.Ok / .Cancel.
+struct MsgBoxRetNames {
+    static void Bind(engine::TypeBuilder<MsgBoxRetNames>& b);
+};
+
 class MsgBox : public engine::Component {
 public:
     toolkit::SceneLink<engine::GameObject> blackBg;

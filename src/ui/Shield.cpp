@@ -25,6 +25,4 @@ void Shield::OnDisable() {
 
 void Shield::Bind(engine::TypeBuilder<Shield>& b) { b.Base<engine::Component>().AsComponent(); }
 
-VOSSA_REGISTER_TYPE(Shield, "Com.Vossa.Framework.Shield");
-
 }  // namespace Com::Vossa::Framework::UI

@@ -65,5 +65,3 @@ void StartPanel::Bind(engine::TypeBuilder<StartPanel>& b) {
         .Property("healthTime", &StartPanel::healthTime);
     toolkit::BindLink(b, "texBg", &StartPanel::texBg);
 }
-
-VOSSA_REGISTER_TYPE(StartPanel, "StartPanel");

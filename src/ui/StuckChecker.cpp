@@ -69,6 +69,4 @@ void StuckChecker::Bind(engine::TypeBuilder<StuckChecker>& b) {
         .Property("stuckHandle", &StuckChecker::stuckHandle);
 }
 
-VOSSA_REGISTER_TYPE(StuckChecker, "Com.Vossa.Framework.Utils.StuckChecker");
-
 }  // namespace Com::Vossa::Framework::Utils

@@ -37,5 +37,3 @@ void TestBlocker::Update() {
 }
 
 void TestBlocker::Bind(engine::TypeBuilder<TestBlocker>& b) { b.Hidden().Base<engine::Component>().AsComponent(); }
-
-VOSSA_REGISTER_TYPE(TestBlocker, "TestBlocker");

@@ -105,4 +105,7 @@ public:
     static void Bind(engine::TypeBuilder<World>& b);
 };
 
+// Registers the classes above (bases first) and the Test.Binding.Code enum; once per process.
+void RegisterBindingTestTypes();
+
 }  // namespace bindtest

@@ -51,14 +51,19 @@ TEST(VariantTest, JsonRoundTrip) {
     EXPECT_EQ(back.dump(), R"({"inner":{"big":9007199254740993},"name":"Panel","size":[1,2.5,true]})");
 }
 
-TEST(TypeRegistryTest, TypesAreFoundByShortFullAndCppName) {
+class TypeRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { bindtest::RegisterBindingTestTypes(); }
+};
+
+TEST_F(TypeRegistryTest, TypesAreFoundByShortFullAndCppName) {
     auto& reg = engine::TypeRegistry::Global();
     const engine::TypeInfo* hero = reg.Find("Test.Binding.Hero");
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(reg.Find("Hero"), hero);
     EXPECT_EQ(reg.Find(typeid(bindtest::Hero)), hero);
     EXPECT_EQ(hero->ns, "Test.Binding");
-    // Registered before its base: linked once the base arrived.
+    // Linked to its base, which registers first.
     ASSERT_NE(hero->base, nullptr);
     EXPECT_EQ(hero->base->name, "Unit");
     EXPECT_TRUE(hero->IsA(reg.Find("Unit")));
@@ -69,7 +74,7 @@ TEST(TypeRegistryTest, TypesAreFoundByShortFullAndCppName) {
     EXPECT_EQ(reg.Find("NoSuchType"), nullptr);
 }
 
-TEST(TypeRegistryTest, TemplateFieldsSetByNameFromJson) {
+TEST_F(TypeRegistryTest, TemplateFieldsSetByNameFromJson) {
     bindtest::Hero h;
     engine::ObjectRef ref = engine::MakeObjectRef(&h);
     auto fields = nlohmann::json::parse(R"({"level":12,"speed":0.5,"title":"scout","lang":2,"hp":4})");
@@ -93,7 +98,7 @@ TEST(TypeRegistryTest, TemplateFieldsSetByNameFromJson) {
     EXPECT_EQ(h.level, 12);
 }
 
-TEST(TypeRegistryTest, ADeadObjectRefusesPropertyAccess) {
+TEST_F(TypeRegistryTest, ADeadObjectRefusesPropertyAccess) {
     auto h = std::make_unique<bindtest::Hero>();
     engine::ObjectRef ref = engine::MakeObjectRef(h.get());
     h.reset();

@@ -35,6 +35,7 @@ public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
     TypeInfo& info() { return info_; }
 
+    // B must be registered already (std::logic_error naming both types otherwise).
     template <class B>
     TypeBuilder& Base() {
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>: B must be a base class");
@@ -239,20 +240,13 @@ TypeBuilder<T> TypeRegistry::Add(std::string_view fullName) {
     return TypeBuilder<T>(info);
 }
 
-// Registers T at static initialisation: TypeRegistrar<T> r("Full.Name", &T::Bind);
+// Registers T under its full name and describes it through T's static Bind, or through `bind` for a
+// type that is not one of our classes (engine::TypeInfo, a table of names). Bases first: Base<B>()
+// throws when B is not registered yet.
 template <class T>
-struct TypeRegistrar {
-    TypeRegistrar(std::string_view fullName, void (*bind)(TypeBuilder<T>&)) {
-        TypeBuilder<T> b = TypeRegistry::Global().Add<T>(fullName);
-        if (bind) bind(b);
-    }
-};
-
-#define VOSSA_TYPE_CONCAT2(a, b) a##b
-#define VOSSA_TYPE_CONCAT(a, b) VOSSA_TYPE_CONCAT2(a, b)
-// In the class's .cpp: registers T through its static void Bind(engine::TypeBuilder<T>&).
-#define VOSSA_REGISTER_TYPE(T, fullName) \
-    static const ::engine::TypeRegistrar<T> VOSSA_TYPE_CONCAT(vossaTypeRegistrar_, __COUNTER__){fullName, &T::Bind}
-
+void Register(std::string_view fullName, void (*bind)(TypeBuilder<T>&) = &T::Bind) {
+    TypeBuilder<T> b = TypeRegistry::Global().Add<T>(fullName);
+    bind(b);
+}
 
 }  // namespace engine

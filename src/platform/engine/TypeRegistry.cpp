@@ -1,9 +1,13 @@
 #include "platform/engine/TypeRegistry.h"
 
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+
+#include <cxxabi.h>
 
 #include "platform/engine/Conversions.h"
 
@@ -23,6 +27,12 @@ std::string KindList(const CallArgs& args) {
         }
     }
     return s + ")";
+}
+
+std::string ReadableName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
 }  // namespace
@@ -130,19 +140,17 @@ TypeInfo& TypeRegistry::AddInfo(std::string_view fullName, std::type_index type)
     byFullName_[ref.fullName] = &ref;
     byName_.emplace(ref.name, &ref);  // the first of a short name stays
     nearest_.clear();
-    // Types that named this one as their base before it was registered.
-    for (auto& t : types_) {
-        if (t->pendingBase == type && !t->base) t->base = &ref;
-    }
     return ref;
 }
 
-void TypeRegistry::LinkBase(TypeInfo& info, std::type_index base, void* (*toBase)(void*)) {
+void TypeRegistry::LinkBase(TypeInfo& info, const std::type_info& base, void* (*toBase)(void*)) {
     std::unique_lock lock(mutex_);
-    info.pendingBase = base;
-    info.toBase = toBase;
     auto it = byType_.find(base);
-    info.base = it == byType_.end() ? nullptr : it->second;
+    if (it == byType_.end()) {
+        throw std::logic_error(info.fullName + ": its base " + ReadableName(base) + " is not registered (register bases first)");
+    }
+    info.base = it->second;
+    info.toBase = toBase;
 }
 
 const TypeInfo* TypeRegistry::FindByFullName(std::string_view fullName) const {

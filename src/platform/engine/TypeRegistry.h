@@ -2,11 +2,10 @@
 // One registry of the types that anything names by text: templates (component fields from JSON),
 // GameObject::AddComponent / GetComponent by type name, and the script binding.
 //
-// Each class registers itself once, beside the class, in its own .cpp (libraries are linked whole,
-// so the static registrar is kept):
+// Each class describes its script members in one static Bind, defined at the end of its own .cpp:
 //
 //   void GameManager::Bind(engine::TypeBuilder<GameManager>& b) {
-//       b.Base<engine::Component>()
+//       b.Base<engine::Component>()                        // registered before this type
 //        .AsComponent()                                    // AddComponent by name
 //        .Method("Init", &GameManager::Init)
 //        .Method("DelayCall", &GameManager::DelayCall)
@@ -19,7 +18,14 @@
 //        .StaticMethod("Instance", &GameManager::Instance)
 //        .Enum<GameManager::LanguageType>("LanguageType", {{"None", GameManager::LanguageType::None}, ...});
 //   }
-//   VOSSA_REGISTER_TYPE(GameManager, "Com.Vossa.Framework.Manager.GameManager");
+//
+// Nothing registers by itself. Each room lists its types, bases before derived types, in its one
+// RegisterTypes() (src/<room>/RegisterTypes.cpp), which runs once per process:
+//
+//   engine::Register<GameManager>("Com.Vossa.Framework.Manager.GameManager");
+//
+// and App::Setup() (src/app/Setup.h) runs every room's, bottom room first, before a program builds
+// a scene or a script state. Base<B>() throws std::logic_error when B is not registered yet.
 //
 // The full name's prefix is the namespace table path in the scripts; a name without dots is a
 // global ("Debugger"). Hidden() keeps a type out of the scripts (still found by name).
@@ -130,8 +136,6 @@ struct TypeInfo {
     const MethodInfo* FindMethod(std::string_view name) const;
     const PropertyInfo* FindProperty(std::string_view name) const;
     const EnumInfo* FindEnum(std::string_view name) const;
-
-    std::type_index pendingBase = typeid(void);  // base named before it was registered
 };
 
 namespace detail {
@@ -179,7 +183,7 @@ public:
 
 private:
     TypeInfo& AddInfo(std::string_view fullName, std::type_index type);
-    void LinkBase(TypeInfo& info, std::type_index base, void* (*toBase)(void*));
+    void LinkBase(TypeInfo& info, const std::type_info& base, void* (*toBase)(void*));
     template <class T>
     friend class TypeBuilder;
 

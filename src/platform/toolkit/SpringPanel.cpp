@@ -52,6 +52,4 @@ void SpringPanel::Bind(engine::TypeBuilder<SpringPanel>& b) {
     BindDelegate(b, "onFinished", &SpringPanel::onFinished);
 }
 
-VOSSA_REGISTER_TYPE(SpringPanel, "SpringPanel");
-
 }  // namespace toolkit

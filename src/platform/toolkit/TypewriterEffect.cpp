@@ -84,6 +84,4 @@ void TypewriterEffect::Bind(engine::TypeBuilder<TypewriterEffect>& b) {
     BindDelegate(b, "onFinished", &TypewriterEffect::onFinished);
 }
 
-VOSSA_REGISTER_TYPE(TypewriterEffect, "TypewriterEffect");
-
 }  // namespace toolkit

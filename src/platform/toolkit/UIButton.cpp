@@ -113,6 +113,4 @@ void UIButton::Bind(engine::TypeBuilder<UIButton>& b) {
     BindDelegate(b, "click", &UIButton::click);
 }
 
-VOSSA_REGISTER_TYPE(UIButton, "UIButton");
-
 }  // namespace toolkit

@@ -269,6 +269,4 @@ void UICamera::Bind(engine::TypeBuilder<UICamera>& b) {
             [](std::function<void(GameObject*)> fn) { UICamera::onDragEnd.Set(std::move(fn)); });
 }
 
-VOSSA_REGISTER_TYPE(UICamera, "UICamera");
-
 }  // namespace toolkit

@@ -15,11 +15,6 @@ engine::GameObject* UIDragDropContainer::target() {
     return t ? t : &gameObject();
 }
 
-void UIDragDropContainer::Bind(engine::TypeBuilder<UIDragDropContainer>& b) {
-    b.Base<engine::Component>().AsComponent();
-    BindLink(b, "reparentTarget", &UIDragDropContainer::reparentTarget);
-}
-
 void UIDragDropItem::OnDragStart() {
     dragging_ = true;
     startParent_ = engine::Ref<engine::GameObject>(gameObject().parent());
@@ -59,11 +54,13 @@ void UIDragDropItem::OnDragDropRelease(engine::GameObject* surface) {
     grid->Reposition();
 }
 
+void UIDragDropContainer::Bind(engine::TypeBuilder<UIDragDropContainer>& b) {
+    b.Base<engine::Component>().AsComponent();
+    BindLink(b, "reparentTarget", &UIDragDropContainer::reparentTarget);
+}
+
 void UIDragDropItem::Bind(engine::TypeBuilder<UIDragDropItem>& b) {
     b.Base<engine::Component>().AsComponent().ReadOnly("isDragging", &UIDragDropItem::isDragging);
 }
-
-VOSSA_REGISTER_TYPE(UIDragDropContainer, "UIDragDropContainer");
-VOSSA_REGISTER_TYPE(UIDragDropItem, "UIDragDropItem");
 
 }  // namespace toolkit

@@ -24,6 +24,4 @@ void UIDragScrollView::Bind(engine::TypeBuilder<UIDragScrollView>& b) {
     BindLink(b, "scrollView", &UIDragScrollView::scrollView);
 }
 
-VOSSA_REGISTER_TYPE(UIDragScrollView, "UIDragScrollView");
-
 }  // namespace toolkit

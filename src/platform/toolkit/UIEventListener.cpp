@@ -22,6 +22,4 @@ void UIEventListener::Bind(engine::TypeBuilder<UIEventListener>& b) {
     BindDelegate(b, "onDrop", &UIEventListener::onDrop);
 }
 
-VOSSA_REGISTER_TYPE(UIEventListener, "UIEventListener");
-
 }  // namespace toolkit

@@ -173,6 +173,4 @@ void UIGrid::Bind(engine::TypeBuilder<UIGrid>& b) {
     BindDelegate(b, "onReposition", &UIGrid::onReposition);
 }
 
-VOSSA_REGISTER_TYPE(UIGrid, "UIGrid");
-
 }  // namespace toolkit

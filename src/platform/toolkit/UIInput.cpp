@@ -178,6 +178,4 @@ void UIInput::Bind(engine::TypeBuilder<UIInput>& b) {
     BindDelegate(b, "onSubmit", &UIInput::onSubmit);
 }
 
-VOSSA_REGISTER_TYPE(UIInput, "UIInput");
-
 }  // namespace toolkit

@@ -198,6 +198,4 @@ void UILabel::Bind(engine::TypeBuilder<UILabel>& b) {
                                        {"Justified", Alignment::Justified}});
 }
 
-VOSSA_REGISTER_TYPE(UILabel, "UILabel");
-
 }  // namespace toolkit

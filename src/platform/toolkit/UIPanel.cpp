@@ -204,6 +204,4 @@ void UIPanel::Bind(engine::TypeBuilder<UIPanel>& b) {
     BindDelegate(b, "onClipMove", &UIPanel::onClipMove);
 }
 
-VOSSA_REGISTER_TYPE(UIPanel, "UIPanel");
-
 }  // namespace toolkit

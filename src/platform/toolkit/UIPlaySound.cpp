@@ -39,6 +39,4 @@ void UIPlaySound::Bind(engine::TypeBuilder<UIPlaySound>& b) {
                                    {"OnDisable", Trigger::OnDisable}});
 }
 
-VOSSA_REGISTER_TYPE(UIPlaySound, "UIPlaySound");
-
 }  // namespace toolkit

@@ -30,7 +30,4 @@ void UIProgressBar::Bind(engine::TypeBuilder<UIProgressBar>& b) {
 
 void UISlider::Bind(engine::TypeBuilder<UISlider>& b) { b.Base<UIProgressBar>().AsComponent(); }
 
-VOSSA_REGISTER_TYPE(UIProgressBar, "UIProgressBar");
-VOSSA_REGISTER_TYPE(UISlider, "UISlider");
-
 }  // namespace toolkit

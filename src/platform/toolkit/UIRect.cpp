@@ -33,6 +33,4 @@ void UIRect::Bind(engine::TypeBuilder<UIRect>& b) {
         .Method("ParentHasChanged", &UIRect::ParentHasChanged);
 }
 
-VOSSA_REGISTER_TYPE(UIRect, "UIRect");
-
 }  // namespace toolkit

@@ -101,6 +101,4 @@ void UIRoot::Bind(engine::TypeBuilder<UIRoot>& b) {
                                    {"ConstrainedOnMobiles", Scaling::ConstrainedOnMobiles}});
 }
 
-VOSSA_REGISTER_TYPE(UIRoot, "UIRoot");
-
 }  // namespace toolkit

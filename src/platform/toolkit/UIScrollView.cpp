@@ -227,6 +227,4 @@ void UIScrollView::Bind(engine::TypeBuilder<UIScrollView>& b) {
     BindDelegate(b, "onStoppedMoving", &UIScrollView::onStoppedMoving);
 }
 
-VOSSA_REGISTER_TYPE(UIScrollView, "UIScrollView");
-
 }  // namespace toolkit

@@ -35,6 +35,4 @@ void UISprite::Bind(engine::TypeBuilder<UISprite>& b) {
         .Enum<Flip>("Flip", {{"Nothing", Flip::Nothing}, {"Horizontally", Flip::Horizontally}, {"Vertically", Flip::Vertically}, {"Both", Flip::Both}});
 }
 
-VOSSA_REGISTER_TYPE(UISprite, "UISprite");
-
 }  // namespace toolkit

@@ -64,6 +64,4 @@ void UITexture::Bind(engine::TypeBuilder<UITexture>& b) {
         .Property("mTexPaths", &UITexture::mTexPaths);
 }
 
-VOSSA_REGISTER_TYPE(UITexture, "UITexture");
-
 }  // namespace toolkit

@@ -103,6 +103,4 @@ void UITools::Bind(engine::TypeBuilder<UITools>& b) {
         });
 }
 
-VOSSA_REGISTER_TYPE(UITools, "UITools");
-
 }  // namespace toolkit

@@ -139,6 +139,4 @@ void UITweener::Bind(engine::TypeBuilder<UITweener>& b) {
     BindDelegate(b, "onFinished", &UITweener::onFinished);
 }
 
-VOSSA_REGISTER_TYPE(UITweener, "UITweener");
-
 }  // namespace toolkit

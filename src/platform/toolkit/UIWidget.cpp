@@ -132,6 +132,4 @@ void UIWidget::Bind(engine::TypeBuilder<UIWidget>& b) {
                                {"BottomRight", Pivot::BottomRight}});
 }
 
-VOSSA_REGISTER_TYPE(UIWidget, "UIWidget");
-
 }  // namespace toolkit
