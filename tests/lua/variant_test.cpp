@@ -1,13 +1,19 @@
 // Variant values and the registry's by-name property access that templates use.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "BindingTestTypes.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
 
 using engine::Table;
 using engine::Variant;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -105,6 +111,31 @@ TEST_F(TypeRegistryTest, ADeadObjectRefusesPropertyAccess) {
     EXPECT_FALSE(ref.IsAlive());
     EXPECT_EQ(ref.As(ref.type), nullptr);
     EXPECT_THROW(engine::TypeRegistry::SetProperty(ref, "level", Variant(1)), std::invalid_argument);
+}
+
+// Throwaway classes for the order rule; each registers at most once per process.
+struct Unlisted {
+    virtual ~Unlisted() = default;
+};
+struct Stray : Unlisted {
+    static void Bind(engine::TypeBuilder<Stray>& b) { b.Base<Unlisted>(); }
+};
+
+TEST_F(TypeRegistryTest, ATypeWhoseBaseIsNotRegisteredYetIsRefusedWithBothNames) {
+    auto& reg = engine::TypeRegistry::Global();
+    std::string message;
+    try {
+        engine::Register<Stray>("Test.Order.Stray");
+    } catch (const std::logic_error& e) {
+        message = e.what();
+    }
+    EXPECT_THAT(message, HasSubstr("Test.Order.Stray"));
+    EXPECT_THAT(message, HasSubstr("Unlisted"));
+    EXPECT_THAT(message, HasSubstr("not registered"));
+    // Registering the base afterwards links nothing: the order is the registration lists' to keep.
+    engine::Register<Unlisted>("Test.Order.Unlisted", [](engine::TypeBuilder<Unlisted>&) {});
+    ASSERT_NE(reg.Find("Test.Order.Stray"), nullptr);
+    EXPECT_EQ(reg.Find("Test.Order.Stray")->base, nullptr);
 }
 
 }  // namespace
