@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Setup.h"
 #include "content/BundleManager.h"
 #include "content/ContentSettings.h"
 #include "content/EncryptedBundleTrailer.h"
@@ -152,4 +153,11 @@ BENCHMARK(BM_ReadSmallFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 // A suppressed ordinary log line (game manager present, full logging off) against an empty call.
 #include <benchmark/benchmark.h>
 
+#include "app/Setup.h"
 #include "core/Debugger.h"
 
 namespace {
@@ -24,4 +25,11 @@ BENCHMARK(BM_SuppressedLog);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/Setup.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -49,4 +50,11 @@ BENCHMARK(PlainVirtualLoop);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

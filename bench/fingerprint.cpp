@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/Setup.h"
 #include "core/Debugger.h"
 #include "core/FileUtils.h"
 
@@ -45,4 +46,11 @@ BENCHMARK(BM_Md5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

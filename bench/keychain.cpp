@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/KeyChainForEngine.h"
+#include "app/Setup.h"
 #include "core/Debugger.h"
 #include "core/Platform.h"
 #include "platform/engine/Engine.h"
@@ -108,4 +109,11 @@ BENCHMARK(BM_SavePlain)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

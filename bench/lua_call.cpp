@@ -7,7 +7,10 @@
 
 #include <functional>
 
+#include "app/Setup.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/lua/LuaApi.h"
 #include "platform/lua/State.h"
@@ -20,7 +23,6 @@ public:
     int Add(int n) { return total += n; }
     static void Bind(engine::TypeBuilder<Counter>& b) { b.Method("Add", &Counter::Add); }
 };
-VOSSA_REGISTER_TYPE(Counter, "Bench.Counter");
 
 constexpr const char* kScript = R"(
     GameManager = {}
@@ -134,4 +136,12 @@ BENCHMARK(BM_BareCFunctionFromLua);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    engine::Register<Counter>("Bench.Counter");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/Setup.h"
 #include "core/Debugger.h"
 #include "app/GameManager.h"
 #include "core/ScriptHost.h"
@@ -212,4 +213,11 @@ BENCHMARK(RawRecvLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

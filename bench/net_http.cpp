@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../tests/net/LoopbackServers.h"
+#include "app/Setup.h"
 #include "core/GameConfig.h"
 #include "net/HttpClient.h"
 #include "net/NetEvent.h"
@@ -95,4 +96,11 @@ BENCHMARK(CurlTool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,10 +10,11 @@
 #include <fstream>
 #include <memory>
 
+#include "app/Setup.h"
 #include "core/ScriptHost.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/Conversions.h"
 #include "platform/lua/LuaApi.h"
 #include "platform/lua/State.h"
 
@@ -152,4 +153,11 @@ BENCHMARK(BM_PumpFrame_EmptyUpdate);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameManager.h"
+#include "app/Setup.h"
 #include "core/ScriptHost.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
@@ -111,4 +112,11 @@ for i = 1, 230000 do HEAP[i] = { s = string.rep("x", 64) .. i, n = i } end
 BENCHMARK(ScriptFullGC)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

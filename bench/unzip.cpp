@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/Setup.h"
 #include "core/Debugger.h"
 #include "core/UnzipJob.h"
 
@@ -67,4 +68,11 @@ BENCHMARK(BM_UnzipTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Setup.h"
 #include "content/UpdateManager.h"
 #include "core/Const.h"
 #include "core/Debugger.h"
@@ -190,4 +191,11 @@ BENCHMARK(BM_CurlOutput_BigFile)->Iterations(3)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Com::Vossa::Framework::App::Setup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,10 @@
 #include "account/ErrorCode.h"
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/engine/TypeRegistry.h"
 
 namespace Vossa::EngineSDK::Core {
@@ -61,17 +66,10 @@ std::optional<ErrorCode> EnumUtility::FromName(std::string_view name) {
     return std::nullopt;
 }
 
-namespace {
-
-// The scripts know the codes as a namespace-level enum table.
-bool RegisterErrorCodes() {
+void EnumUtility::AddScriptEnum() {
     std::vector<std::pair<std::string, int64_t>> values;
     for (const CodeInfo& c : kCodes) values.emplace_back(c.name, static_cast<int64_t>(c.code));
     engine::TypeRegistry::Global().AddEnum("Vossa.EngineSDK.Core.ErrorCode", std::move(values));
-    return true;
 }
-const bool kRegistered = RegisterErrorCodes();
-
-}  // namespace
 
 }  // namespace Vossa::EngineSDK::Core

@@ -41,6 +41,9 @@ public:
     static std::string ToName(ErrorCode value);
     // The named code, or nothing.
     static std::optional<ErrorCode> FromName(std::string_view name);
+    // The codes as the scripts know them: the namespace-level enum table
+    // Vossa.EngineSDK.Core.ErrorCode in the type registry.
+    static void AddScriptEnum();
 };
 
 }  // namespace Vossa::EngineSDK::Core

@@ -7,6 +7,7 @@
 #include "account/SDKCore.h"
 #include "core/GameHost.h"
 #include "core/ScriptHost.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Vossa::EngineSDK {
 
@@ -79,7 +80,5 @@ void EventHandler::AuthSystem_OnRegister(int32_t pType, const std::string& usern
 }
 
 void EventHandler::Bind(engine::TypeBuilder<EventHandler>& b) { b.Base<engine::Component>().AsComponent().Hidden(); }
-
-VOSSA_REGISTER_TYPE(EventHandler, "Vossa.EngineSDK.EventHandler");
 
 }  // namespace Vossa::EngineSDK

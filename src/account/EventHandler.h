@@ -10,7 +10,11 @@
 
 #include "account/ErrorCode.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Vossa::EngineSDK {
 

@@ -9,6 +9,7 @@
 #include "core/Debugger.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/host/Browser.h"
 
 namespace Vossa::EngineSDK::Extension {
@@ -92,7 +93,5 @@ void WebViewObject::ReceivePageMessage(const std::string& raw) {
 void WebViewObject::Bind(engine::TypeBuilder<WebViewObject>& b) {
     b.Base<engine::Component>().AsComponent().Hidden();
 }
-
-VOSSA_REGISTER_TYPE(WebViewObject, "Vossa.EngineSDK.WebViewObject");
 
 }  // namespace Vossa::EngineSDK

@@ -10,7 +10,7 @@
 #include "core/Debugger.h"
 #include "core/GameHost.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Vossa::EngineSDK::Core {
 
@@ -181,7 +181,5 @@ void SDKConfig::Bind(engine::TypeBuilder<SDKConfig>& b) {
     };
     for (const auto& [name, getter] : urls) b.StaticProperty(name, getter, &IgnoreText);
 }
-
-VOSSA_REGISTER_TYPE(SDKConfig, "Vossa.EngineSDK.Core.SDKConfig");
 
 }  // namespace Vossa::EngineSDK::Core

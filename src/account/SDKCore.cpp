@@ -5,6 +5,7 @@
 #include "account/VossaHTTP.h"
 #include "core/Debugger.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Vossa::EngineSDK::Core {
 
@@ -66,7 +67,5 @@ void SDKCore::SetDeviceInfo(std::shared_ptr<Extension::IDeviceInfo> info) {
 void SDKCore::Bind(engine::TypeBuilder<SDKCore>& b) {
     b.Base<engine::Component>().AsComponent().StaticMethod("Instance", &SDKCore::Instance).StaticMethod("Initialize", &SDKCore::Initialize);
 }
-
-VOSSA_REGISTER_TYPE(SDKCore, "Vossa.EngineSDK.Core.SDKCore");
 
 }  // namespace Vossa::EngineSDK::Core

@@ -4,8 +4,12 @@
 #include <memory>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/toolkit/Delegate.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Vossa::EngineSDK::Extension {
 class IDeviceInfo;

@@ -7,7 +7,11 @@
 #include <string>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Vossa::EngineSDK {
 

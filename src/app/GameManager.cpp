@@ -22,6 +22,7 @@
 #include "platform/engine/Messages.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/sdks/CustomerService.h"
 #include "sdk/Global_Facebook_Reporter.h"
@@ -367,7 +368,7 @@ void GameManager::ConnectRemoteDebugger(const std::string& ip, int32_t port) {
     if (luaMgr_) luaMgr_->ConnectRemoteDebugger(ip, port, isDistVer);
 }
 
-// ---- script registration ----
+// ---- script members ----
 
 void GameManager::Bind(engine::TypeBuilder<GameManager>& b) {
     b.Base<engine::Component>()
@@ -450,7 +451,5 @@ void GameManager::Bind(engine::TypeBuilder<GameManager>& b) {
                                              {"ANDROID_OTHER", CHANNEL_TYPE::ANDROID_OTHER},
                                              {"ANDROID_OTHER_BACKUP", CHANNEL_TYPE::ANDROID_OTHER_BACKUP}});
 }
-
-VOSSA_REGISTER_TYPE(GameManager, "Com.Vossa.Framework.Manager.GameManager");
 
 }  // namespace Com::Vossa::Framework::Manager

@@ -10,9 +10,13 @@
 
 #include "core/ManagerInit.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/engine/Variant.h"
 #include "platform/sdks/Attribution.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Manager {
 

@@ -12,6 +12,7 @@
 #include "app/ioo.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -145,5 +146,3 @@ void PlatformAdapter::Awake() {
 void PlatformAdapter::Start() { StartupWait(); }
 
 void PlatformAdapter::Bind(engine::TypeBuilder<PlatformAdapter>& b) { b.Base<engine::Component>().AsComponent().Hidden(); }
-
-VOSSA_REGISTER_TYPE(PlatformAdapter, "PlatformAdapter");

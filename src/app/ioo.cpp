@@ -5,6 +5,7 @@
 #include "app/GameManager.h"
 #include "core/ManagerLookup.h"
 #include "net/NetworkManager.h"
+#include "platform/engine/TypeBuilder.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Utils {
@@ -32,13 +33,7 @@ Manager::ScriptHost* ioo::luaMgr() {
     return &gm->LuaMgr();
 }
 
-}  // namespace Com::Vossa::Framework::Utils
-
-// ---- script registration ----
-
-#include "platform/engine/TypeRegistry.h"
-
-namespace Com::Vossa::Framework::Utils {
+// ---- script members ----
 
 void ioo::Bind(engine::TypeBuilder<ioo>& b) {
     b.StaticReadOnly("manager", &ioo::manager).StaticReadOnly("gameManager", &ioo::gameManager)
@@ -47,7 +42,5 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("resManager", &ioo::resManager)
         .StaticReadOnly("uiManager", &ioo::uiManager);
 }
-
-VOSSA_REGISTER_TYPE(ioo, "Com.Vossa.Framework.Utils.ioo");
 
 }  // namespace Com::Vossa::Framework::Utils

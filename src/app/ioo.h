@@ -3,7 +3,11 @@
 // component on its object on first use, keeps it, and looks again when the kept one is missing,
 // destroyed, or waiting to be destroyed. Main thread only; every getter answers null when absent.
 #include "platform/engine/GameObject.h"
-#include "platform/engine/TypeRegistry.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Manager {
 class GameManager;

@@ -15,6 +15,7 @@
 #include "core/GameHost.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/BundleFormat.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Manager {
 
@@ -450,7 +451,7 @@ void BundleManager::Clear() {
     for (auto& [path, record] : records) UnloadBundleAsset(record);
 }
 
-// ---- script registration ----
+// ---- script members ----
 
 void BundleManager::Bind(engine::TypeBuilder<BundleManager>& b) {
     using BM = BundleManager;
@@ -477,7 +478,5 @@ void BundleManager::Bind(engine::TypeBuilder<BundleManager>& b) {
         .Method("Clear", &BM::Clear)
         .StaticMethod("GetAssetName", &BM::GetAssetName);
 }
-
-VOSSA_REGISTER_TYPE(BundleManager, "Com.Vossa.Framework.Manager.BundleManager");
 
 }  // namespace Com::Vossa::Framework::Manager

@@ -12,7 +12,7 @@
 #include "core/Util.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Utils {
 
@@ -159,7 +159,5 @@ void BundleUtils::Bind(engine::TypeBuilder<BundleUtils>& b) {
         .StaticMethod("isHotUpdate", &BundleUtils::isHotUpdate)
         .StaticMethod("isEditorModel", &BundleUtils::isEditorModel);
 }
-
-VOSSA_REGISTER_TYPE(BundleUtils, "Com.Vossa.Framework.Utils.BundleUtils");
 
 }  // namespace Com::Vossa::Framework::Utils

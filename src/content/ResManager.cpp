@@ -23,6 +23,7 @@
 #include "platform/engine/DownloadHandler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/engine/WebRequest.h"
 
 namespace Com::Vossa::Framework::Manager {
@@ -407,7 +408,7 @@ std::optional<ResManager::Bytes> ResManager::LoadStreamingAssets(const std::stri
     return bytes;
 }
 
-// ---- script registration ----
+// ---- script members ----
 
 void ResManager::Bind(engine::TypeBuilder<ResManager>& b) {
     using R = ResManager;
@@ -441,7 +442,5 @@ void ResManager::Bind(engine::TypeBuilder<ResManager>& b) {
         .Method("LoadOrDownloadTexture", [](R& r, std::string url, CallbackTex2D cb) { r.LoadOrDownloadTexture(url, std::move(cb)); })
         .Method("ClearCache", &R::ClearCache);
 }
-
-VOSSA_REGISTER_TYPE(ResManager, "Com.Vossa.Framework.Manager.ResManager");
 
 }  // namespace Com::Vossa::Framework::Manager

@@ -19,7 +19,11 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Texture.h"
-#include "platform/engine/TypeRegistry.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Manager {
 

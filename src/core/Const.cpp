@@ -1,6 +1,7 @@
 #include "core/Const.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Utils {
 
@@ -8,13 +9,7 @@ std::string Const::LuaBasePath() { return engine::Application::dataPath() + "/Lu
 
 std::string Const::LuaWrapPath() { return LuaBasePath() + "/Wrap"; }
 
-}  // namespace Com::Vossa::Framework::Utils
-
-// ---- script registration ----
-
-#include "platform/engine/TypeRegistry.h"
-
-namespace Com::Vossa::Framework::Utils {
+// ---- script members ----
 
 void Const::Bind(engine::TypeBuilder<Const>& b) {
     b.StaticReadOnly("LuaEncode", [] { return LuaEncode; })
@@ -40,7 +35,5 @@ void Const::Bind(engine::TypeBuilder<Const>& b) {
         .StaticReadOnly("LuaBasePath", &Const::LuaBasePath)
         .StaticReadOnly("LuaWrapPath", &Const::LuaWrapPath);
 }
-
-VOSSA_REGISTER_TYPE(Const, "Com.Vossa.Framework.Utils.Const");
 
 }  // namespace Com::Vossa::Framework::Utils

@@ -5,6 +5,7 @@
 #include "core/CompositeFormat.h"
 #include "core/FileUtils.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ void Debugger::LogTexts(Level level, std::string_view str, bool logAnyway, std::
     Emit(level, str, args);
 }
 
-// ---- script registration ----
-
-#include "platform/engine/TypeRegistry.h"
+// ---- script members ----
 
 namespace {
 
@@ -111,5 +110,3 @@ void Debugger::Bind(engine::TypeBuilder<Debugger>& b) {
     BindLevel<Level::Warning>(b, "LogWarning");
     BindLevel<Level::Error>(b, "LogError");
 }
-
-VOSSA_REGISTER_TYPE(Debugger, "Debugger");

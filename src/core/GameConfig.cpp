@@ -11,6 +11,7 @@
 #include "core/TextForm.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace {
 
@@ -137,9 +138,7 @@ void GameConfig::EnsureDefaults() {
     ResetToDefaults(engine::Application::platform() == engine::PlatformKind::IOS);
 }
 
-// ---- script registration: every member but ZipUrl ----
-
-#include "platform/engine/TypeRegistry.h"
+// ---- script members: every member but ZipUrl ----
 
 void GameConfig::Bind(engine::TypeBuilder<GameConfig>& b) {
     b.StaticReadOnly("CloseForIOSReview", [] { return CloseForIOSReview; })
@@ -172,5 +171,3 @@ void GameConfig::Bind(engine::TypeBuilder<GameConfig>& b) {
         .StaticMethod("SetHttpTimeout", &GameConfig::SetHttpTimeout)
         .StaticMethod("setPlatformType", &GameConfig::setPlatformType);
 }
-
-VOSSA_REGISTER_TYPE(GameConfig, "GameConfig");

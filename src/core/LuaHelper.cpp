@@ -1,7 +1,10 @@
 #include "core/LuaHelper.h"
 
 #include "core/ScriptHost.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/Texture.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
 
 namespace Com::Vossa::Framework::Utils {
 
@@ -22,13 +25,6 @@ std::function<void(A...)> Delegate(FunctionRef fn) {
 const TypeInfo* ComponentType(const std::string& typeName) {
     const TypeInfo* type = engine::TypeRegistry::Global().Find(typeName);
     return type && type->isInstance ? type : nullptr;
-}
-
-// What LuaHelper.GetType answers: a registered type, by its names.
-void BindType(engine::TypeBuilder<TypeInfo>& b) {
-    b.ReadOnly("Name", [](TypeInfo& t) { return t.name; })
-        .ReadOnly("FullName", [](TypeInfo& t) { return t.fullName; })
-        .ReadOnly("Namespace", [](TypeInfo& t) { return t.ns; });
 }
 
 }  // namespace
@@ -113,7 +109,10 @@ void LuaHelper::Bind(engine::TypeBuilder<LuaHelper>& b) {
         .StaticMethod("OnDragNotification", &LuaHelper::OnDragNotification);
 }
 
-static const engine::TypeRegistrar<TypeInfo> typeInfoType("Engine.Type", &BindType);
-VOSSA_REGISTER_TYPE(LuaHelper, "Com.Vossa.Framework.Utils.LuaHelper");
+void LuaHelper::BindType(engine::TypeBuilder<TypeInfo>& b) {
+    b.ReadOnly("Name", [](TypeInfo& t) { return t.name; })
+        .ReadOnly("FullName", [](TypeInfo& t) { return t.fullName; })
+        .ReadOnly("Namespace", [](TypeInfo& t) { return t.ns; });
+}
 
 }  // namespace Com::Vossa::Framework::Utils

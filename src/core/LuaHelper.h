@@ -13,8 +13,13 @@
 #include "core/Callbacks.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/engine/Variant.h"
+
+namespace engine {
+struct TypeInfo;
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Utils {
 
@@ -54,6 +59,8 @@ public:
     static Framework::CallbackString CallbackString(engine::FunctionRef fn);
 
     static void Bind(engine::TypeBuilder<LuaHelper>& b);
+    // What GetType answers, as the scripts see it (Engine.Type): a registered type by its names.
+    static void BindType(engine::TypeBuilder<engine::TypeInfo>& b);
 };
 
 }  // namespace Com::Vossa::Framework::Utils

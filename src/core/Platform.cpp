@@ -6,6 +6,7 @@
 #include "core/PlatformPlugin.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/host/Activity.h"
 #include "platform/host/Browser.h"
 
@@ -241,11 +242,7 @@ void Platform::SetLastTransaction(const std::string& transactionId) {
     Debugger::LogError("SetLastTransaction not implement on Android");
 }
 
-}  // namespace Com::Vossa::Framework::Utils
-
-// ---- script registration ----
-
-namespace Com::Vossa::Framework::Utils {
+// ---- script members ----
 
 void Platform::Bind(engine::TypeBuilder<Platform>& b) {
     using P = Platform;
@@ -335,7 +332,5 @@ void Platform::Bind(engine::TypeBuilder<Platform>& b) {
         .StaticMethod("FinishTransaction", &P::FinishTransaction)
         .StaticMethod("SetLastTransaction", &P::SetLastTransaction);
 }
-
-VOSSA_REGISTER_TYPE(Platform, "Com.Vossa.Framework.Utils.Platform");
 
 }  // namespace Com::Vossa::Framework::Utils

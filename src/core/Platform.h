@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine/TypeRegistry.h"
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Utils {
 

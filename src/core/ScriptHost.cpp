@@ -10,6 +10,7 @@
 #include "core/ContentAccess.h"
 #include "core/Debugger.h"
 #include "core/Platform.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/Time.h"
 #include "platform/lua/LuaApi.h"

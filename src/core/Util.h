@@ -21,11 +21,12 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/engine/Variant.h"
 
 namespace engine {
 class Prefab;
+template <class T>
+class TypeBuilder;
 }  // namespace engine
 
 namespace Com::Vossa::Framework::Utils {

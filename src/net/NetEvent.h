@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/CallInterface.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/Variant.h"
 
 namespace Com::Vossa::Framework::Net {

@@ -8,7 +8,9 @@
 #include "core/GameHost.h"
 #include "core/ScriptHost.h"
 #include "net/SocketFrames.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Net {
 
@@ -158,7 +160,5 @@ void NetworkManager::Bind(engine::TypeBuilder<NetworkManager>& b) {
         .Method("ClearSocketEvents", &NetworkManager::ClearSocketEvents)
         .Method("ClearSocketMemStream", &NetworkManager::ClearSocketMemStream);
 }
-
-VOSSA_REGISTER_TYPE(NetworkManager, "Com.Vossa.Framework.Net.NetworkManager");
 
 }  // namespace Com::Vossa::Framework::Net

@@ -32,7 +32,11 @@
 #include "net/NetEvent.h"
 #include "net/SocketClient.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Net {
 

@@ -5,6 +5,7 @@
 #include "core/Debugger.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reachability.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Net {
 
@@ -107,7 +108,5 @@ void NetworkObserver::Bind(engine::TypeBuilder<NetworkObserver>& b) {
         .Method("RegisterStatusObserver", &NetworkObserver::RegisterScript)
         .Method("UnRegisterStatusObserver", &NetworkObserver::UnRegisterScript);
 }
-
-VOSSA_REGISTER_TYPE(NetworkObserver, "Com.Vossa.Framework.Net.NetworkObserver");
 
 }  // namespace Com::Vossa::Framework::Net

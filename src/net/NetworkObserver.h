@@ -13,8 +13,12 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/engine/Variant.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Net {
 

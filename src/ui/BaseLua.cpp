@@ -6,8 +6,10 @@
 #include "core/DelayedCall.h"
 #include "core/GameHost.h"
 #include "core/ScriptHost.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework {
 
@@ -94,7 +96,5 @@ void BaseLua::Bind(engine::TypeBuilder<BaseLua>& b) {
         .Method("DelayCall", &BaseLua::DelayCall)
         .Method("CancelAllCall", &BaseLua::CancelAllCall);
 }
-
-VOSSA_REGISTER_TYPE(BaseLua, "Com.Vossa.Framework.BaseLua");
 
 }  // namespace Com::Vossa::Framework

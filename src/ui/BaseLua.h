@@ -8,8 +8,12 @@
 
 #include "core/Callbacks.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/engine/Variant.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework {
 

@@ -1,6 +1,8 @@
 // The game's click rules for every toolkit button: a minimum real-time interval between accepted
 // clicks, the button's `click` delegate before its ordinary handlers, then "PlayOnClick" to the
 // button's object.
+#include "ui/ButtonClicks.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/toolkit/UIButton.h"
@@ -22,11 +24,8 @@ void DispatchClick(toolkit::UIButton& button) {
     button.gameObject().SendMessage("PlayOnClick");
 }
 
-[[maybe_unused]] const bool installed = [] {
-    toolkit::UIButton::SetClickDispatcher(&DispatchClick);
-    return true;
-}();
-
 }  // namespace
+
+void InstallButtonClickRules() { toolkit::UIButton::SetClickDispatcher(&DispatchClick); }
 
 }  // namespace Com::Vossa::Framework::UI

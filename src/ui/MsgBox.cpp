@@ -6,6 +6,7 @@
 #include "core/DelayedCall.h"
 #include "core/ManagerLookup.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIEventListener.h"
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/UITweener.h"
@@ -142,19 +143,8 @@ void MsgBox::Bind(engine::TypeBuilder<MsgBox>& b) {
     toolkit::BindLink(b, "tweener", &MsgBox::tweener);
 }
 
-VOSSA_REGISTER_TYPE(MsgBox, "Com.Vossa.Framework.MsgBox");
+void MsgBoxRetNames::Bind(engine::TypeBuilder<MsgBoxRetNames>& b) {
+    b.Constant("Ok", engine::Variant(static_cast<int>(MsgBoxRet::Ok))).Constant("Cancel", engine::Variant(static_cast<int>(MsgBoxRet::Cancel)));
+}
 
-
-}  // namespace Com::Vossa::Framework
-
-namespace Com::Vossa::Framework {
-namespace {
-// The scripts' MsgBoxRet.Ok / MsgBoxRet.Cancel.
-struct MsgBoxRetNames {
-    static void Bind(engine::TypeBuilder<MsgBoxRetNames>& b) {
-        b.Constant("Ok", engine::Variant(static_cast<int>(MsgBoxRet::Ok))).Constant("Cancel", engine::Variant(static_cast<int>(MsgBoxRet::Cancel)));
-    }
-};
-VOSSA_REGISTER_TYPE(MsgBoxRetNames, "Com.Vossa.Framework.MsgBoxRet");
-}  // namespace
 }  // namespace Com::Vossa::Framework

@@ -5,8 +5,12 @@
 
 #include "core/Callbacks.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/toolkit/SceneLink.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace toolkit {
 class UILabel;
@@ -16,6 +20,11 @@ class UITweener;
 namespace Com::Vossa::Framework {
 
 enum class MsgBoxRet { Cancel = 0, Ok = 1 };
+
+// The result's names for the scripts: Com.Vossa.Framework.MsgBoxRet.Ok / .Cancel.
+struct MsgBoxRetNames {
+    static void Bind(engine::TypeBuilder<MsgBoxRetNames>& b);
+};
 
 class MsgBox : public engine::Component {
 public:

@@ -6,6 +6,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Tweens.h"
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/UISprite.h"
@@ -81,20 +82,6 @@ void MsgTip::Disappear() {
     if (Callback done = std::exchange(disappeared, nullptr)) done();
 }
 
-void MsgTip::Bind(engine::TypeBuilder<MsgTip>& b) {
-    b.Base<engine::Component>()
-        .AsComponent()
-        .Property("minWidth", &MsgTip::minWidth)
-        .Property("labelWidthAdd", &MsgTip::labelWidthAdd)
-        .Property("labelHeightAdd", &MsgTip::labelHeightAdd)
-        .Property("interval", &MsgTip::interval)
-        .ReadOnly("moveTimes", [](MsgTip& t) { return t.moveTimes; });
-    toolkit::BindLink(b, "alphaTween", &MsgTip::alphaTween);
-    toolkit::BindLink(b, "posTween", &MsgTip::posTween);
-}
-
-VOSSA_REGISTER_TYPE(MsgTip, "Com.Vossa.Framework.MsgTip");
-
 // ---- the queue ----
 
 void MsgTips::PopMsg(const std::string& text, int type, engine::Texture2D* tex) {
@@ -164,6 +151,20 @@ void MsgTips::ShowTip(const std::string& text, int type, engine::Texture2D* tex)
     });
 }
 
+// ---- script members ----
+
+void MsgTip::Bind(engine::TypeBuilder<MsgTip>& b) {
+    b.Base<engine::Component>()
+        .AsComponent()
+        .Property("minWidth", &MsgTip::minWidth)
+        .Property("labelWidthAdd", &MsgTip::labelWidthAdd)
+        .Property("labelHeightAdd", &MsgTip::labelHeightAdd)
+        .Property("interval", &MsgTip::interval)
+        .ReadOnly("moveTimes", [](MsgTip& t) { return t.moveTimes; });
+    toolkit::BindLink(b, "alphaTween", &MsgTip::alphaTween);
+    toolkit::BindLink(b, "posTween", &MsgTip::posTween);
+}
+
 void MsgTips::Bind(engine::TypeBuilder<MsgTips>& b) {
     b.Base<engine::Component>()
         .AsComponent()
@@ -172,7 +173,5 @@ void MsgTips::Bind(engine::TypeBuilder<MsgTips>& b) {
         .ReadOnly("activeCount", [](MsgTips& t) { return static_cast<int>(t.activeTips.size()); });
     b.Property("tipTemplate", &MsgTips::tipTemplate);
 }
-
-VOSSA_REGISTER_TYPE(MsgTips, "Com.Vossa.Framework.MsgTips");
 
 }  // namespace Com::Vossa::Framework::UI

@@ -7,7 +7,6 @@
 
 #include "core/Callbacks.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/toolkit/SceneLink.h"
 
 namespace toolkit {
@@ -17,6 +16,8 @@ class UISprite;
 }  // namespace toolkit
 namespace engine {
 class Texture2D;
+template <class T>
+class TypeBuilder;
 }
 
 namespace Com::Vossa::Framework::UI {

@@ -2,6 +2,7 @@
 
 #include "core/ManagerLookup.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::UI {
@@ -23,7 +24,5 @@ void Shield::OnDisable() {
 }
 
 void Shield::Bind(engine::TypeBuilder<Shield>& b) { b.Base<engine::Component>().AsComponent(); }
-
-VOSSA_REGISTER_TYPE(Shield, "Com.Vossa.Framework.Shield");
 
 }  // namespace Com::Vossa::Framework::UI

@@ -2,7 +2,11 @@
 // Blocks input while its object is enabled (DisablePanel through UIManager), once the UI manager and
 // the message root ("Msg" tag) exist.
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::UI {
 

@@ -8,6 +8,7 @@
 #include "core/Util.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UITexture.h"
 
 using Com::Vossa::Framework::GameHost;
@@ -65,5 +66,3 @@ void StartPanel::Bind(engine::TypeBuilder<StartPanel>& b) {
         .Property("healthTime", &StartPanel::healthTime);
     toolkit::BindLink(b, "texBg", &StartPanel::texBg);
 }
-
-VOSSA_REGISTER_TYPE(StartPanel, "StartPanel");

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
 #include "platform/toolkit/SceneLink.h"
 
 namespace toolkit {
@@ -12,6 +11,8 @@ class UITexture;
 }
 namespace engine {
 class Texture2D;
+template <class T>
+class TypeBuilder;
 }
 
 class StartPanel : public engine::Component {

@@ -5,6 +5,7 @@
 #include "core/GameHost.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UICamera.h"
 
 namespace Com::Vossa::Framework::Utils {
@@ -67,7 +68,5 @@ void StuckChecker::Bind(engine::TypeBuilder<StuckChecker>& b) {
         .Property("limitTaps", &StuckChecker::limitTaps)
         .Property("stuckHandle", &StuckChecker::stuckHandle);
 }
-
-VOSSA_REGISTER_TYPE(StuckChecker, "Com.Vossa.Framework.Utils.StuckChecker");
 
 }  // namespace Com::Vossa::Framework::Utils

@@ -4,7 +4,11 @@
 #include <cstdint>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Utils {
 

@@ -7,6 +7,7 @@
 #include "core/GameHost.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UICamera.h"
 
 using Com::Vossa::Framework::GameHost;
@@ -35,5 +36,3 @@ void TestBlocker::Update() {
 }
 
 void TestBlocker::Bind(engine::TypeBuilder<TestBlocker>& b) { b.Hidden().Base<engine::Component>().AsComponent(); }
-
-VOSSA_REGISTER_TYPE(TestBlocker, "TestBlocker");

@@ -3,7 +3,11 @@
 // hierarchy path of what the touch is over, to find what blocks input. This engine casts no rays:
 // the UI camera's touch target stands for the ray's hit. Not visible to the scripts.
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 class TestBlocker : public engine::Component {
 public:

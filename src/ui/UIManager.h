@@ -13,7 +13,6 @@
 
 #include "core/Callbacks.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/TypeRegistry.h"
 
 namespace toolkit {
 class UIRoot;
@@ -21,6 +20,8 @@ class UICamera;
 }  // namespace toolkit
 namespace engine {
 class Texture2D;
+template <class T>
+class TypeBuilder;
 }
 
 namespace Com::Vossa::Framework {

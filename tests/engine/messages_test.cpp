@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -11,7 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Messages.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 #include "support/ConsoleCapture.h"
 #include "support/EngineFixture.h"
 
@@ -42,9 +43,15 @@ public:
         b.Base<Component>().AsComponent().Method("OnPayBack", &PayReceiver::OnPayBack);
     }
 };
-VOSSA_REGISTER_TYPE(PayReceiver, "EngineTest.PayReceiver");
 
-class Messages : public testsupport::EngineTest {};
+class Messages : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        static std::once_flag once;
+        std::call_once(once, [] { engine::Register<PayReceiver>("EngineTest.PayReceiver"); });
+        EngineTest::SetUp();
+    }
+};
 
 TEST_F(Messages, AlsoReachARegisteredMethodOfThatName) {
     PayReceiver* receiver = GameObject::Create("PlatformAdapter").AddComponent<PayReceiver>();

@@ -1,6 +1,7 @@
 // Built-in resources and templates from the app folder, and scene files.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 #include "support/ConsoleCapture.h"
 #include "support/EngineFixture.h"
 
@@ -49,11 +50,12 @@ public:
             .Property("speed", &TemplateProbe::speed);
     }
 };
-VOSSA_REGISTER_TYPE(TemplateProbe, "EngineTest.TemplateProbe");
 
 class ResourcesTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
+        static std::once_flag once;
+        std::call_once(once, [] { engine::Register<TemplateProbe>("EngineTest.TemplateProbe"); });
         EngineTest::SetUp();
         woke.clear();
     }

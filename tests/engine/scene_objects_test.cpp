@@ -1,12 +1,14 @@
 // Scene objects: lookups, the hierarchy, components by type name; time and application values.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 #include "support/ConsoleCapture.h"
 #include "support/EngineFixture.h"
 
@@ -22,10 +24,18 @@ public:
     static void Bind(engine::TypeBuilder<Special>& b) { b.Base<Marker>().AsComponent(); }
 };
 void BindMarker(engine::TypeBuilder<Marker>& b) { b.Base<Component>().AsComponent(); }
-const engine::TypeRegistrar<Marker> markerType("EngineTest.Marker", &BindMarker);
-VOSSA_REGISTER_TYPE(Special, "EngineTest.Special");
 
-class SceneObjects : public testsupport::EngineTest {};
+class SceneObjects : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            engine::Register<Marker>("EngineTest.Marker", &BindMarker);
+            engine::Register<Special>("EngineTest.Special");
+        });
+        EngineTest::SetUp();
+    }
+};
 
 TEST_F(SceneObjects, FindSeesActiveObjectsByNameOrPath) {
     GameObject& gui = GameObject::Create("GUI");

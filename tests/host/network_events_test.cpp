@@ -9,6 +9,7 @@
 
 #include "host/HostTest.h"
 #include "net/NetworkManager.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/Engine.h"
 
 using Com::Vossa::Framework::Net::LuaBytes;

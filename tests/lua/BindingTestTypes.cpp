@@ -1,6 +1,10 @@
 #include "BindingTestTypes.h"
 
 #include <algorithm>
+#include <mutex>
+
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
 
 namespace bindtest {
 
@@ -96,14 +100,17 @@ void World::Bind(engine::TypeBuilder<World>& b) {
     b.StaticMethod("Get", &World::Get).StaticMethod("Spawn", &World::Spawn).StaticMethod("Kill", &World::Kill);
 }
 
-// Hero before its base, as static initialisation across files may order them.
-VOSSA_REGISTER_TYPE(Hero, "Test.Binding.Hero");
-VOSSA_REGISTER_TYPE(Unit, "Test.Binding.Unit");
-VOSSA_REGISTER_TYPE(Record, "Test.Binding.Record");
-VOSSA_REGISTER_TYPE(Secret, "Test.Binding.Secret");
-VOSSA_REGISTER_TYPE(World, "BindingWorld");
-
-// A namespace-level enum.
-const bool codeEnum = (engine::TypeRegistry::Global().AddEnum("Test.Binding.Code", {{"Ok", 0}, {"Retry", 2}}), true);
+void RegisterBindingTestTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::Register<Unit>("Test.Binding.Unit");
+        engine::Register<Hero>("Test.Binding.Hero");
+        engine::Register<Record>("Test.Binding.Record");
+        engine::Register<Secret>("Test.Binding.Secret");
+        engine::Register<World>("BindingWorld");
+        // A namespace-level enum.
+        engine::TypeRegistry::Global().AddEnum("Test.Binding.Code", {{"Ok", 0}, {"Retry", 2}});
+    });
+}
 
 }  // namespace bindtest

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Object.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace bindtest {
 
@@ -104,5 +104,8 @@ public:
     static void Kill(const std::string& name);
     static void Bind(engine::TypeBuilder<World>& b);
 };
+
+// Registers the classes above (bases first) and the Test.Binding.Code enum; once per process.
+void RegisterBindingTestTypes();
 
 }  // namespace bindtest

@@ -10,7 +10,11 @@
 
 class LuaTest : public ::testing::Test {
 protected:
-    void SetUp() override { state = std::make_unique<lua::State>(); }
+    void SetUp() override {
+        // Before the state: it binds the types registered when it opens.
+        bindtest::RegisterBindingTestTypes();
+        state = std::make_unique<lua::State>();
+    }
     void TearDown() override {
         state.reset();
         bindtest::World::Units().clear();

@@ -1,5 +1,6 @@
 // Registered classes driven from Lua: namespaces, members, overloads, identity, liveness, errors.
 #include "LuaFixture.h"
+#include "platform/engine/TypeRegistry.h"
 
 using engine::Variant;
 using bindtest::Hero;

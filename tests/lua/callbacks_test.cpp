@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "LuaFixture.h"
+#include "platform/engine/Conversions.h"
 #include "support/ConsoleCapture.h"
 
 using engine::Variant;

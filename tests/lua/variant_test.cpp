@@ -1,12 +1,19 @@
 // Variant values and the registry's by-name property access that templates use.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "BindingTestTypes.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
 
 using engine::Table;
 using engine::Variant;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -50,14 +57,19 @@ TEST(VariantTest, JsonRoundTrip) {
     EXPECT_EQ(back.dump(), R"({"inner":{"big":9007199254740993},"name":"Panel","size":[1,2.5,true]})");
 }
 
-TEST(TypeRegistryTest, TypesAreFoundByShortFullAndCppName) {
+class TypeRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { bindtest::RegisterBindingTestTypes(); }
+};
+
+TEST_F(TypeRegistryTest, TypesAreFoundByShortFullAndCppName) {
     auto& reg = engine::TypeRegistry::Global();
     const engine::TypeInfo* hero = reg.Find("Test.Binding.Hero");
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(reg.Find("Hero"), hero);
     EXPECT_EQ(reg.Find(typeid(bindtest::Hero)), hero);
     EXPECT_EQ(hero->ns, "Test.Binding");
-    // Registered before its base: linked once the base arrived.
+    // Linked to its base, which registers first.
     ASSERT_NE(hero->base, nullptr);
     EXPECT_EQ(hero->base->name, "Unit");
     EXPECT_TRUE(hero->IsA(reg.Find("Unit")));
@@ -68,7 +80,7 @@ TEST(TypeRegistryTest, TypesAreFoundByShortFullAndCppName) {
     EXPECT_EQ(reg.Find("NoSuchType"), nullptr);
 }
 
-TEST(TypeRegistryTest, TemplateFieldsSetByNameFromJson) {
+TEST_F(TypeRegistryTest, TemplateFieldsSetByNameFromJson) {
     bindtest::Hero h;
     engine::ObjectRef ref = engine::MakeObjectRef(&h);
     auto fields = nlohmann::json::parse(R"({"level":12,"speed":0.5,"title":"scout","lang":2,"hp":4})");
@@ -92,13 +104,38 @@ TEST(TypeRegistryTest, TemplateFieldsSetByNameFromJson) {
     EXPECT_EQ(h.level, 12);
 }
 
-TEST(TypeRegistryTest, ADeadObjectRefusesPropertyAccess) {
+TEST_F(TypeRegistryTest, ADeadObjectRefusesPropertyAccess) {
     auto h = std::make_unique<bindtest::Hero>();
     engine::ObjectRef ref = engine::MakeObjectRef(h.get());
     h.reset();
     EXPECT_FALSE(ref.IsAlive());
     EXPECT_EQ(ref.As(ref.type), nullptr);
     EXPECT_THROW(engine::TypeRegistry::SetProperty(ref, "level", Variant(1)), std::invalid_argument);
+}
+
+// Throwaway classes for the order rule; each registers at most once per process.
+struct Unlisted {
+    virtual ~Unlisted() = default;
+};
+struct Stray : Unlisted {
+    static void Bind(engine::TypeBuilder<Stray>& b) { b.Base<Unlisted>(); }
+};
+
+TEST_F(TypeRegistryTest, ATypeWhoseBaseIsNotRegisteredYetIsRefusedWithBothNames) {
+    auto& reg = engine::TypeRegistry::Global();
+    std::string message;
+    try {
+        engine::Register<Stray>("Test.Order.Stray");
+    } catch (const std::logic_error& e) {
+        message = e.what();
+    }
+    EXPECT_THAT(message, HasSubstr("Test.Order.Stray"));
+    EXPECT_THAT(message, HasSubstr("Unlisted"));
+    EXPECT_THAT(message, HasSubstr("not registered"));
+    // Registering the base afterwards links nothing: the order is the registration lists' to keep.
+    engine::Register<Unlisted>("Test.Order.Unlisted", [](engine::TypeBuilder<Unlisted>&) {});
+    ASSERT_NE(reg.Find("Test.Order.Stray"), nullptr);
+    EXPECT_EQ(reg.Find("Test.Order.Stray")->base, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -15,7 +16,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/player/Player.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 #include "support/EngineFixture.h"
 
 namespace fs = std::filesystem;
@@ -160,7 +161,11 @@ public:
 private:
     int updates = 0;
 };
-VOSSA_REGISTER_TYPE(QuitProbe, "PlayerTest.QuitProbe");
+
+void RegisterQuitProbe() {
+    static std::once_flag once;
+    std::call_once(once, [] { engine::Register<QuitProbe>("PlayerTest.QuitProbe"); });
+}
 
 TEST_F(PlayerBinary, AFailingStartHookStopsTheStartWithItsMessage) {
     // Hooks stay registered for the process: this one only acts on apps that ask for it.
@@ -181,6 +186,7 @@ TEST_F(PlayerBinary, AFailingStartHookStopsTheStartWithItsMessage) {
 }
 
 TEST_F(PlayerBinary, QuitsTheEnginesWayAtTheLastFrame) {
+    RegisterQuitProbe();
     WriteAppFile("scene.json", R"([{"name": "GameManager", "components": [
         {"type": "PlayerTest.QuitProbe"}, {"type": "No.Such.Type"}]}])");
     journal.clear();

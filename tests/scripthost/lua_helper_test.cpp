@@ -1,8 +1,13 @@
 // LuaHelper as the scripts use it: component lookups by type name and the delegate factories.
+#include <mutex>
+
 #include "ScriptHostFixture.h"
 #include "core/LuaHelper.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Texture.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
 
 using engine::GameObject;
 using engine::LogType;
@@ -13,11 +18,12 @@ namespace {
 struct ProbePart : engine::Component {
     static void Bind(engine::TypeBuilder<ProbePart>& b) { b.Base<engine::Component>().AsComponent(); }
 };
-VOSSA_REGISTER_TYPE(ProbePart, "Tests.ProbePart");
 
 class LuaHelperTest : public ScriptHostTest {
 protected:
     void SetUp() override {
+        static std::once_flag once;
+        std::call_once(once, [] { engine::Register<ProbePart>("Tests.ProbePart"); });
         ScriptHostTest::SetUp();
         host = Boot();
         // The fixture's recorder: every argument's text, for the factories' delegates.

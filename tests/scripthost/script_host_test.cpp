@@ -1,6 +1,7 @@
 // The script host against the fixture app's real Lua files: boot, calls by dotted name, values,
 // print, script errors and the crash reporter, the frame pump, the module loader and destruction.
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "core/Const.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/lua/State.h"
 
 using engine::LogType;
@@ -30,10 +32,15 @@ struct ScriptHostProbe {
             });
     }
 };
-VOSSA_REGISTER_TYPE(ScriptHostProbe, "ScriptHostProbe");
 
 class HostTest : public ScriptHostTest {
 protected:
+    void SetUp() override {
+        // Before any host opens its state, which binds what is registered then.
+        static std::once_flag once;
+        std::call_once(once, [] { engine::Register<ScriptHostProbe>("ScriptHostProbe"); });
+        ScriptHostTest::SetUp();
+    }
     void TearDown() override {
         ScriptHostProbe::hits.clear();
         ScriptHostProbe::kept = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ToolkitTest.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/toolkit/Delegate.h"
 #include "platform/toolkit/UIButton.h"

@@ -12,6 +12,8 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/detail/ScriptMembers.h"
 
 namespace engine {
 
@@ -350,5 +352,14 @@ void UnloadBundleAssets() {
 }
 
 }  // namespace detail
+
+void AssetBundle::Bind(TypeBuilder<AssetBundle>& b) {
+    detail::BindAssetName(b);
+    b.Method("Contains", [](AssetBundle& a, std::string name) { return a.Contains(name); })
+        .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
+        .Method("LoadAsset", [](AssetBundle& a, std::string name) { return a.LoadAsset(name); })
+        .Method("LoadAllAssets", &AssetBundle::LoadAllAssets)
+        .Method("Unload", &AssetBundle::Unload);
+}
 
 }  // namespace engine

@@ -26,9 +26,11 @@
 
 #include "platform/engine/BundleFormat.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/TypeRegistry.h"
 
 namespace engine {
+
+template <class T>
+class TypeBuilder;
 
 class AssetBundle;
 

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/BundleFormat.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/detail/ScriptMembers.h"
 
 namespace engine {
 
@@ -227,6 +229,34 @@ std::unique_ptr<AssetBundleManifest> AssetBundleManifest::Parse(std::span<const 
         }
     }
     return manifest;
+}
+
+void Shader::Bind(TypeBuilder<Shader>& b) {
+    detail::BindAssetName(b);
+    b.StaticMethod("Find", [](std::string name) { return Shader::Find(name); });
+}
+
+void ShaderVariantCollection::Bind(TypeBuilder<ShaderVariantCollection>& b) {
+    detail::BindAssetName(b);
+    b.ReadOnly("shaderCount", &ShaderVariantCollection::shaderCount)
+        .ReadOnly("isWarmedUp", &ShaderVariantCollection::isWarmedUp)
+        .Method("WarmUp", &ShaderVariantCollection::WarmUp);
+}
+
+void AudioClip::Bind(TypeBuilder<AudioClip>& b) {
+    detail::BindAssetName(b);
+    b.ReadOnly("length", &AudioClip::length)
+        .ReadOnly("channels", &AudioClip::channels)
+        .ReadOnly("frequency", &AudioClip::frequency)
+        .ReadOnly("samples", &AudioClip::samples);
+}
+
+void FontAsset::Bind(TypeBuilder<FontAsset>& b) { detail::BindAssetName(b); }
+
+void AssetBundleManifest::Bind(TypeBuilder<AssetBundleManifest>& b) {
+    b.Method("GetAllAssetBundles", &AssetBundleManifest::GetAllAssetBundles)
+        .Method("GetDirectDependencies", [](AssetBundleManifest& m, std::string name) { return m.GetDirectDependencies(name); })
+        .Method("GetAllDependencies", [](AssetBundleManifest& m, std::string name) { return m.GetAllDependencies(name); });
 }
 
 }  // namespace engine

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform/engine/Object.h"
-#include "platform/engine/TypeRegistry.h"
 
 namespace engine {
+
+template <class T>
+class TypeBuilder;
 
 // A shader is known to the engine while it exists: loading one from a bundle makes it findable.
 class Shader : public Object {

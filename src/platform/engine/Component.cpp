@@ -1,9 +1,30 @@
 #include "platform/engine/Component.h"
 
+#include "platform/engine/CallInterface.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/detail/ScriptMembers.h"
 #include "platform/engine/detail/World.h"
 
 namespace engine {
+
+namespace detail {
+
+bool ReceiveByRegistry(Component& component, const std::string& method, const std::string& arg) {
+    const TypeInfo* type = TypeRegistry::Global().TypeOfObject(component);
+    const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
+    if (!m || m->isStatic) return false;
+    const ObjectRef self = MakeObjectRef(&component);
+    const Variant args[] = {Variant(arg)};
+    VariantArgs callArgs(args);
+    if (!m->Choose(callArgs)) return false;
+    VariantResults results;
+    m->Call(self.As(m->owner), callArgs, results);
+    return true;
+}
+
+}  // namespace detail
 
 Component::Component() = default;
 
@@ -39,24 +60,17 @@ bool Component::ReceiveMessage(const std::string& method, const std::string& arg
     return true;
 }
 
-Transform* Transform::parent() const {
-    GameObject* p = gameObject().parent();
-    return p ? &p->transform() : nullptr;
-}
-
-void Transform::SetParent(Transform* parent) { gameObject().SetParent(parent ? &parent->gameObject() : nullptr); }
-
-int Transform::childCount() const { return static_cast<int>(gameObject().children().size()); }
-
-Transform* Transform::GetChild(int index) const {
-    const auto& children = gameObject().children();
-    if (index < 0 || static_cast<std::size_t>(index) >= children.size()) return nullptr;
-    return &children[static_cast<std::size_t>(index)]->transform();
-}
-
-Transform* Transform::Find(std::string_view path) const {
-    GameObject* go = gameObject().FindChild(path);
-    return go ? &go->transform() : nullptr;
+void Component::Bind(TypeBuilder<Component>& b) {
+    detail::BindObjectMembers(b);
+    // A component is named after its object.
+    b.ReadOnly("name", [](Component& c) { return c.gameObject().name(); })
+        .ReadOnly("gameObject", [](Component& c) { return &c.gameObject(); })
+        .ReadOnly("transform", [](Component& c) { return &c.transform(); })
+        .ReadOnly("tag", [](Component& c) { return c.tag(); })
+        .Property("enabled", [](Component& c) { return c.enabled(); }, [](Component& c, bool on) { c.set_enabled(on); })
+        .ReadOnly("isActiveAndEnabled", [](Component& c) { return c.isActiveAndEnabled(); })
+        .Method("GetComponent", [](Component& c, std::string type) { return c.gameObject().GetComponent(type); })
+        .Method("StopAllRoutines", &Component::StopAllRoutines);
 }
 
 }  // namespace engine

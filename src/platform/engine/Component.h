@@ -25,6 +25,8 @@ namespace engine {
 class GameObject;
 class Transform;
 class Component;
+template <class T>
+class TypeBuilder;
 
 namespace detail {
 struct World;
@@ -78,6 +80,8 @@ public:
     // Life-cycle state, as the engine tracks it.
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
+
+    static void Bind(TypeBuilder<Component>& b);
 
 private:
     friend class GameObject;

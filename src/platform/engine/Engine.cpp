@@ -373,12 +373,16 @@ bool Engine::LoadScene(const std::filesystem::path& file, std::string* error) {
 void Engine::AddAppStartHook(AppStartHook hook) { W().startHooks.push_back(std::move(hook)); }
 
 bool Engine::RunAppStartHooks(std::string* error) {
-    for (auto& hook : W().startHooks) {
+    auto run = [error](const AppStartHook& hook) {
         std::string why;
-        if (hook && !hook(W().settings, &why)) {
-            if (error) *error = why.empty() ? "start-up hook failed" : why;
-            return false;
-        }
+        if (!hook || hook(W().settings, &why)) return true;
+        if (error) *error = why.empty() ? "start-up hook failed" : why;
+        return false;
+    };
+    // The engine's own device settings first, then the hooks others added.
+    if (!run(&detail::LoadReachability)) return false;
+    for (const auto& hook : W().startHooks) {
+        if (!run(hook)) return false;
     }
     return true;
 }

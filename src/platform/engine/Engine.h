@@ -67,8 +67,9 @@ public:
     static bool LoadScene(const std::filesystem::path& file, std::string* error = nullptr);
 
     // Run by the player (and by tests that want them) once the app's settings are in force and
-    // before the scene loads: the host reads the app's host.json here. A hook that fails stops the
-    // start with its message.
+    // before the scene loads: the engine reads its own part of the app's host.json (reachability),
+    // then the added hooks run in order (the host reads the rest there). A hook that fails stops
+    // the start with its message.
     using AppStartHook = std::function<bool(const AppSettings& settings, std::string* error)>;
     static void AddAppStartHook(AppStartHook hook);
     static bool RunAppStartHooks(std::string* error);

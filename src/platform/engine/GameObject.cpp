@@ -4,6 +4,9 @@
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/detail/ScriptMembers.h"
 #include "platform/engine/detail/World.h"
 
 namespace engine {
@@ -231,6 +234,56 @@ void DontDestroyOnLoad(Object& object) {
         return;
     }
     go->keepAcrossLoads_ = true;
+}
+
+namespace detail {
+
+Component* AddComponentByName(GameObject& go, std::string_view typeName, std::string* error) {
+    const TypeInfo* type = TypeRegistry::Global().Find(typeName);
+    if (!type) {
+        if (error) *error = "no type of that name";
+        return nullptr;
+    }
+    if (!type->addComponent) {
+        if (error) *error = "not a component type";
+        return nullptr;
+    }
+    return type->addComponent(go);
+}
+
+}  // namespace detail
+
+Component* GameObject::AddComponent(std::string_view typeName) {
+    std::string why;
+    Component* c = detail::AddComponentByName(*this, typeName, &why);
+    if (!c) Console::Write(LogType::Warning, "AddComponent '" + std::string(typeName) + "' on '" + name() + "': " + why);
+    return c;
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+    const TypeInfo* type = TypeRegistry::Global().Find(typeName);
+    if (!type || !type->isInstance) return nullptr;
+    for (const auto& c : components_) {
+        if (type->isInstance(*c)) return c.get();
+    }
+    return nullptr;
+}
+
+void GameObject::Bind(TypeBuilder<GameObject>& b) {
+    detail::BindObjectMembers(b);
+    b.Property("name", [](GameObject& g) { return g.name(); }, [](GameObject& g, std::string name) { g.set_name(std::move(name)); })
+        .Property("tag", [](GameObject& g) { return g.tag(); }, [](GameObject& g, std::string tag) { g.set_tag(std::move(tag)); })
+        .Property("layer", [](GameObject& g) { return g.layer(); }, [](GameObject& g, int layer) { g.set_layer(layer); })
+        .ReadOnly("activeSelf", [](GameObject& g) { return g.activeSelf(); })
+        .ReadOnly("activeInHierarchy", [](GameObject& g) { return g.activeInHierarchy(); })
+        .ReadOnly("transform", [](GameObject& g) { return &g.transform(); })
+        .Method("SetActive", &GameObject::SetActive)
+        .Method("CompareTag", [](GameObject& g, std::string tag) { return g.CompareTag(tag); })
+        .Method("GetComponent", [](GameObject& g, std::string type) { return g.GetComponent(type); })
+        .Method("AddComponent", [](GameObject& g, std::string type) { return g.AddComponent(type); })
+        .StaticMethod("Create", [](std::string name) { return &GameObject::Create(std::move(name)); })
+        .StaticMethod("Find", [](std::string name) { return GameObject::Find(name); })
+        .StaticMethod("FindWithTag", [](std::string tag) { return GameObject::FindWithTag(tag); });
 }
 
 }  // namespace engine

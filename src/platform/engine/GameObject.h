@@ -18,6 +18,8 @@
 namespace engine {
 
 class Transform;
+template <class T>
+class TypeBuilder;
 
 class GameObject : public Object {
 public:
@@ -83,6 +85,8 @@ public:
     static std::vector<GameObject*> Roots();
 
     bool keepAcrossLoads() const { return keepAcrossLoads_; }
+
+    static void Bind(TypeBuilder<GameObject>& b);
 
 private:
     friend class Engine;

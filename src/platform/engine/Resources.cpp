@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,6 +14,9 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/detail/ScriptMembers.h"
 #include "platform/engine/detail/World.h"
 
 namespace engine {
@@ -145,6 +150,16 @@ bool ValidateObjectTree(const nlohmann::json& tree, std::string* error) {
 
 namespace detail {
 
+bool SetField(Component& component, const std::string& field, const nlohmann::json& value, std::string* error) {
+    try {
+        TypeRegistry::SetProperty(MakeObjectRef(&component), field, FromJson(value));
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+    }
+    return false;
+}
+
 GameObject& BuildTree(const nlohmann::json& tree, GameObject* parent, const std::string* rootName) {
     return BuildNode(tree, parent, rootName);
 }
@@ -258,5 +273,13 @@ TextAsset* Resources::LoadText(std::string_view path) {
 }
 
 void Resources::UnloadAll() { detail::UnloadResources(); }
+
+void Prefab::Bind(TypeBuilder<Prefab>& b) { detail::BindAssetName(b); }
+
+void TextAsset::Bind(TypeBuilder<TextAsset>& b) {
+    detail::BindAssetName(b);
+    b.ReadOnly("text", [](TextAsset& t) { return t.text(); })
+        .ReadOnly("bytes", [](TextAsset& t) { return std::vector<std::uint8_t>(t.bytes().begin(), t.bytes().end()); });
+}
 
 }  // namespace engine

@@ -37,6 +37,8 @@
 namespace engine {
 
 class GameObject;
+template <class T>
+class TypeBuilder;
 
 // A loaded template. Owned by the resource cache.
 class Prefab : public Object {
@@ -44,6 +46,8 @@ public:
     Prefab(std::string path, nlohmann::json tree) : path_(std::move(path)), tree_(std::move(tree)) {}
     const std::string& path() const { return path_; }
     const nlohmann::json& tree() const { return tree_; }
+
+    static void Bind(TypeBuilder<Prefab>& b);
 
 private:
     std::string path_;
@@ -57,6 +61,8 @@ public:
     const std::string& path() const { return path_; }
     const std::string& text() const { return bytes_; }
     const std::string& bytes() const { return bytes_; }
+
+    static void Bind(TypeBuilder<TextAsset>& b);
 
 private:
     std::string path_;

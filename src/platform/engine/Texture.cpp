@@ -5,6 +5,9 @@
 
 #include <png.h>
 
+#include "platform/engine/TypeBuilder.h"
+#include "platform/engine/detail/ScriptMembers.h"
+
 namespace engine {
 
 Texture2D::Texture2D(int width, int height)
@@ -75,6 +78,19 @@ std::unique_ptr<Texture2D> Texture2D::Decode(std::span<const std::uint8_t> png, 
     auto texture = std::make_unique<Texture2D>();
     if (!texture->LoadImage(png, error)) return nullptr;
     return texture;
+}
+
+void Texture2D::Bind(TypeBuilder<Texture2D>& b) {
+    detail::BindAssetName(b);
+    b.ReadOnly("width", &Texture2D::width)
+        .ReadOnly("height", &Texture2D::height)
+        .Method("EncodeToPNG", &Texture2D::EncodeToPNG)
+        .Method("LoadImage", [](Texture2D& t, std::vector<std::uint8_t> png) { return t.LoadImage(png); });
+}
+
+void Sprite::Bind(TypeBuilder<Sprite>& b) {
+    detail::BindAssetName(b);
+    b.ReadOnly("texture", &Sprite::texture).ReadOnly("width", &Sprite::width).ReadOnly("height", &Sprite::height);
 }
 
 }  // namespace engine

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "platform/engine/Object.h"
-#include "platform/engine/TypeRegistry.h"
 
 namespace engine {
+
+template <class T>
+class TypeBuilder;
 
 class Texture2D : public Object {
 public:

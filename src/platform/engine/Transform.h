@@ -6,6 +6,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 struct Vector3 {
     float x = 0, y = 0, z = 0;
     friend bool operator==(const Vector3&, const Vector3&) = default;
@@ -24,6 +27,8 @@ public:
     Transform* GetChild(int index) const;
     // A descendant by "a/b/c" path of child names; null when absent.
     Transform* Find(std::string_view path) const;
+
+    static void Bind(TypeBuilder<Transform>& b);
 };
 
 }  // namespace engine

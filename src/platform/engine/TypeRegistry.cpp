@@ -1,6 +1,15 @@
 #include "platform/engine/TypeRegistry.h"
 
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
 #include <typeinfo>
+
+#include <cxxabi.h>
+
+#include "platform/engine/Conversions.h"
 
 namespace engine {
 
@@ -20,28 +29,13 @@ std::string KindList(const CallArgs& args) {
     return s + ")";
 }
 
+std::string ReadableName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
 }  // namespace
-
-const TypeInfo* VariantArgs::ObjectTypeAt(int i) const {
-    const ObjectRef* o = i < Count() ? values_[i].TryObject() : nullptr;
-    return o ? o->type : nullptr;
-}
-
-FunctionRef VariantArgs::FunctionAt(int i) const { return values_[i].AsFunction(); }
-
-void ThrowArgument(const CallArgs& args, int i, std::string_view expected) {
-    Variant::Kind k = args.KindAt(i);
-    std::string got = k == Variant::Kind::Object && args.ObjectTypeAt(i) ? args.ObjectTypeAt(i)->name : std::string(Variant::KindName(k));
-    throw std::invalid_argument("argument " + std::to_string(i + 1) + ": expected " + std::string(expected) + ", got " + got);
-}
-
-void ThrowDestroyed(const TypeInfo* type) {
-    throw std::invalid_argument("the " + (type ? type->name : std::string("object")) + " has been destroyed");
-}
-
-void ThrowNotShared(const TypeInfo* type) {
-    throw std::invalid_argument("the " + (type ? type->name : std::string("object")) + " is not a shared object");
-}
 
 void ThrowUnregistered(const char* typeName) {
     throw std::logic_error(std::string("type not registered: ") + typeName);
@@ -146,19 +140,17 @@ TypeInfo& TypeRegistry::AddInfo(std::string_view fullName, std::type_index type)
     byFullName_[ref.fullName] = &ref;
     byName_.emplace(ref.name, &ref);  // the first of a short name stays
     nearest_.clear();
-    // Types that named this one as their base before it was registered.
-    for (auto& t : types_) {
-        if (t->pendingBase == type && !t->base) t->base = &ref;
-    }
     return ref;
 }
 
-void TypeRegistry::LinkBase(TypeInfo& info, std::type_index base, void* (*toBase)(void*)) {
+void TypeRegistry::LinkBase(TypeInfo& info, const std::type_info& base, void* (*toBase)(void*)) {
     std::unique_lock lock(mutex_);
-    info.pendingBase = base;
-    info.toBase = toBase;
     auto it = byType_.find(base);
-    info.base = it == byType_.end() ? nullptr : it->second;
+    if (it == byType_.end()) {
+        throw std::logic_error(info.fullName + ": its base " + ReadableName(base) + " is not registered (register bases first)");
+    }
+    info.base = it->second;
+    info.toBase = toBase;
 }
 
 const TypeInfo* TypeRegistry::FindByFullName(std::string_view fullName) const {

@@ -33,19 +33,20 @@ std::vector<K> KindsOf(const std::vector<Boxed>& args) {
     return kinds;
 }
 
-// The host reads host.json when an app starts.
-const bool kAppStartHook = [] {
-    engine::Engine::AddAppStartHook([](const engine::AppSettings& settings, std::string* error) {
-        DeviceConfig config;
-        if (!LoadDeviceConfig(settings.appFolder, config, error)) return false;
-        if (config.screen) engine::Screen::SetResolution(config.screen->width, config.screen->height);
-        Activity::Current().Reset(std::move(config));
-        return true;
-    });
-    return true;
-}();
-
 }  // namespace
+
+void InstallAppStartHook() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::Engine::AddAppStartHook([](const engine::AppSettings& settings, std::string* error) {
+            DeviceConfig config;
+            if (!LoadDeviceConfig(settings.appFolder, config, error)) return false;
+            if (config.screen) engine::Screen::SetResolution(config.screen->width, config.screen->height);
+            Activity::Current().Reset(std::move(config));
+            return true;
+        });
+    });
+}
 
 // ---- Boxed ----
 

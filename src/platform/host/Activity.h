@@ -13,7 +13,8 @@
 // Every call is recorded (method, arguments, result type asked for). The record and the host's
 // state are guarded, so any thread may call, though the framework calls from the main thread.
 //
-// The device's answers come from DeviceConfig (the app's host.json, read at app start).
+// The device's answers come from DeviceConfig (the app's host.json, read at app start: see
+// InstallAppStartHook).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,10 @@
 #include "platform/host/HttpPlugin.h"
 
 namespace host {
+
+// Makes every app start read the app's host.json into the current activity (an engine start-up
+// hook); App::Setup installs it once per process (a second call changes nothing).
+void InstallAppStartHook();
 
 struct CallRecord {
     std::string method;

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/engine/CallInterface.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/lua/LuaApi.h"
 #include "platform/lua/State.h"

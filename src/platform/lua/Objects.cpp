@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/engine/Conversions.h"
+#include "platform/engine/TypeRegistry.h"
 #include "platform/lua/Binding.h"
 
 namespace lua::binding {

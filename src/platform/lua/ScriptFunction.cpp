@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/Conversions.h"
 #include "platform/lua/Binding.h"
 
 namespace lua {

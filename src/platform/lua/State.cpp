@@ -3,6 +3,8 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "platform/engine/Conversions.h"
+#include "platform/engine/TypeRegistry.h"
 #include "platform/lua/Binding.h"
 #include "platform/lua/ScriptFunction.h"
 

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Conversions.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/engine/Variant.h"
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 

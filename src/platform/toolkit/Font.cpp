@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/engine/Conversions.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UILabel.h"
 
 namespace toolkit {
@@ -22,11 +24,6 @@ Delegate<Font*>& Font::textureRebuilt() {
     return notification;
 }
 
-void Font::Bind(engine::TypeBuilder<Font>& b) {
-    // Kept out of the scripts and out of the short names, which belong to the engine's own types.
-    b.Hidden().Property("fontNames", &Font::fontNames).StaticMethod("Get", [](std::string name) { return &Font::Get(name); });
-}
-
 void UIFont::MarkAsChanged() {
     ++changeCount_;
     // Copied: a label's rebuild may create or destroy labels.
@@ -34,6 +31,11 @@ void UIFont::MarkAsChanged() {
     for (UILabel* label : labels) {
         if (label->font() == this) label->MarkAsChanged();
     }
+}
+
+void Font::Bind(engine::TypeBuilder<Font>& b) {
+    // Kept out of the scripts and out of the short names, which belong to the engine's own types.
+    b.Hidden().Property("fontNames", &Font::fontNames).StaticMethod("Get", [](std::string name) { return &Font::Get(name); });
 }
 
 void UIFont::Bind(engine::TypeBuilder<UIFont>& b) {
@@ -53,8 +55,5 @@ void UIFont::Bind(engine::TypeBuilder<UIFont>& b) {
         .ReadOnly("isDynamic", &UIFont::isDynamic)
         .Method("MarkAsChanged", &UIFont::MarkAsChanged);
 }
-
-VOSSA_REGISTER_TYPE(Font, "Toolkit.Font");
-VOSSA_REGISTER_TYPE(UIFont, "UIFont");
 
 }  // namespace toolkit

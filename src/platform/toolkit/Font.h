@@ -14,6 +14,11 @@
 #include "platform/engine/Component.h"
 #include "platform/toolkit/Delegate.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class Font : public engine::Object {

@@ -8,8 +8,9 @@
 #include <array>
 #include <cmath>
 
+#include "platform/engine/CallInterface.h"
+#include "platform/engine/Conversions.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine/TypeRegistry.h"
 
 namespace toolkit {
 

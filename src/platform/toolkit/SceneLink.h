@@ -16,7 +16,8 @@
 #include <type_traits>
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/Conversions.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIPanel.h"
 
 namespace toolkit {
@@ -50,7 +51,5 @@ void SpringPanel::Bind(engine::TypeBuilder<SpringPanel>& b) {
         .StaticMethod("Begin", [](engine::GameObject& go, Vector3 pos, float strength) { return SpringPanel::Begin(go, pos, strength); });
     BindDelegate(b, "onFinished", &SpringPanel::onFinished);
 }
-
-VOSSA_REGISTER_TYPE(SpringPanel, "SpringPanel");
 
 }  // namespace toolkit

@@ -8,6 +8,11 @@
 #include "platform/toolkit/Delegate.h"
 #include "platform/toolkit/Geometry.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class SpringPanel : public engine::Component {

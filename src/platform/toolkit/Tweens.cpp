@@ -1,6 +1,7 @@
 #include "platform/toolkit/Tweens.h"
 
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIPanel.h"
 #include "platform/toolkit/UIWidget.h"
 
@@ -50,15 +51,6 @@ TweenAlpha* TweenAlpha::Begin(engine::GameObject& go, float duration, float alph
     return Started(t, duration);
 }
 
-void TweenAlpha::Bind(engine::TypeBuilder<TweenAlpha>& b) {
-    b.Base<UITweener>()
-        .AsComponent()
-        .Property("from", &TweenAlpha::from)
-        .Property("to", &TweenAlpha::to)
-        .Property("value", &TweenAlpha::value, &TweenAlpha::set_value)
-        .StaticMethod("Begin", [](engine::GameObject& go, float duration, float alpha) { return TweenAlpha::Begin(go, duration, alpha); });
-}
-
 // ---- position ----
 
 Vector3 TweenPosition::value() const { return transform().localPosition; }
@@ -71,15 +63,6 @@ TweenPosition* TweenPosition::Begin(engine::GameObject& go, float duration, Vect
     return Started(t, duration);
 }
 
-void TweenPosition::Bind(engine::TypeBuilder<TweenPosition>& b) {
-    b.Base<UITweener>()
-        .AsComponent()
-        .Property("from", &TweenPosition::from)
-        .Property("to", &TweenPosition::to)
-        .Property("value", &TweenPosition::value, &TweenPosition::set_value)
-        .StaticMethod("Begin", [](engine::GameObject& go, float duration, Vector3 pos) { return TweenPosition::Begin(go, duration, pos); });
-}
-
 // ---- scale ----
 
 Vector3 TweenScale::value() const { return transform().localScale; }
@@ -90,15 +73,6 @@ TweenScale* TweenScale::Begin(engine::GameObject& go, float duration, Vector3 sc
     t->from = t->value();
     t->to = scale;
     return Started(t, duration);
-}
-
-void TweenScale::Bind(engine::TypeBuilder<TweenScale>& b) {
-    b.Base<UITweener>()
-        .AsComponent()
-        .Property("from", &TweenScale::from)
-        .Property("to", &TweenScale::to)
-        .Property("value", &TweenScale::value, &TweenScale::set_value)
-        .StaticMethod("Begin", [](engine::GameObject& go, float duration, Vector3 scale) { return TweenScale::Begin(go, duration, scale); });
 }
 
 // ---- colour ----
@@ -124,6 +98,35 @@ TweenColor* TweenColor::Begin(engine::GameObject& go, float duration, Color colo
     return Started(t, duration);
 }
 
+// ---- script members ----
+
+void TweenAlpha::Bind(engine::TypeBuilder<TweenAlpha>& b) {
+    b.Base<UITweener>()
+        .AsComponent()
+        .Property("from", &TweenAlpha::from)
+        .Property("to", &TweenAlpha::to)
+        .Property("value", &TweenAlpha::value, &TweenAlpha::set_value)
+        .StaticMethod("Begin", [](engine::GameObject& go, float duration, float alpha) { return TweenAlpha::Begin(go, duration, alpha); });
+}
+
+void TweenPosition::Bind(engine::TypeBuilder<TweenPosition>& b) {
+    b.Base<UITweener>()
+        .AsComponent()
+        .Property("from", &TweenPosition::from)
+        .Property("to", &TweenPosition::to)
+        .Property("value", &TweenPosition::value, &TweenPosition::set_value)
+        .StaticMethod("Begin", [](engine::GameObject& go, float duration, Vector3 pos) { return TweenPosition::Begin(go, duration, pos); });
+}
+
+void TweenScale::Bind(engine::TypeBuilder<TweenScale>& b) {
+    b.Base<UITweener>()
+        .AsComponent()
+        .Property("from", &TweenScale::from)
+        .Property("to", &TweenScale::to)
+        .Property("value", &TweenScale::value, &TweenScale::set_value)
+        .StaticMethod("Begin", [](engine::GameObject& go, float duration, Vector3 scale) { return TweenScale::Begin(go, duration, scale); });
+}
+
 void TweenColor::Bind(engine::TypeBuilder<TweenColor>& b) {
     b.Base<UITweener>()
         .AsComponent()
@@ -132,10 +135,5 @@ void TweenColor::Bind(engine::TypeBuilder<TweenColor>& b) {
         .Property("value", &TweenColor::value, &TweenColor::set_value)
         .StaticMethod("Begin", [](engine::GameObject& go, float duration, Color color) { return TweenColor::Begin(go, duration, color); });
 }
-
-VOSSA_REGISTER_TYPE(TweenAlpha, "TweenAlpha");
-VOSSA_REGISTER_TYPE(TweenPosition, "TweenPosition");
-VOSSA_REGISTER_TYPE(TweenScale, "TweenScale");
-VOSSA_REGISTER_TYPE(TweenColor, "TweenColor");
 
 }  // namespace toolkit

@@ -14,6 +14,11 @@
 #include "platform/toolkit/Geometry.h"
 #include "platform/toolkit/UITweener.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UIRect;

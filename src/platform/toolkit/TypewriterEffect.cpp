@@ -1,6 +1,7 @@
 #include "platform/toolkit/TypewriterEffect.h"
 
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/Utf8.h"
 
@@ -82,7 +83,5 @@ void TypewriterEffect::Bind(engine::TypeBuilder<TypewriterEffect>& b) {
         .StaticReadOnly("current", [] { return TypewriterEffect::current; });
     BindDelegate(b, "onFinished", &TypewriterEffect::onFinished);
 }
-
-VOSSA_REGISTER_TYPE(TypewriterEffect, "TypewriterEffect");
 
 }  // namespace toolkit

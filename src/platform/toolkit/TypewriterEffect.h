@@ -17,6 +17,11 @@
 #include "platform/engine/Component.h"
 #include "platform/toolkit/Delegate.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UILabel;

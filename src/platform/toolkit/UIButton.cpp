@@ -1,5 +1,6 @@
 #include "platform/toolkit/UIButton.h"
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Tweens.h"
 #include "platform/toolkit/UIWidget.h"
 
@@ -111,7 +112,5 @@ void UIButton::Bind(engine::TypeBuilder<UIButton>& b) {
     BindDelegate(b, "onClick", &UIButton::onClick);
     BindDelegate(b, "click", &UIButton::click);
 }
-
-VOSSA_REGISTER_TYPE(UIButton, "UIButton");
 
 }  // namespace toolkit

@@ -21,6 +21,11 @@
 #include "platform/toolkit/SceneLink.h"
 #include "platform/toolkit/UIEvents.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UIButton : public engine::Component, public UIEventReceiver {

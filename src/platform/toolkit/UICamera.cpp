@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIEvents.h"
 
 namespace toolkit {
@@ -267,7 +268,5 @@ void UICamera::Bind(engine::TypeBuilder<UICamera>& b) {
             "onDragEnd", [] { return UICamera::onDragEnd.AsFunction(); },
             [](std::function<void(GameObject*)> fn) { UICamera::onDragEnd.Set(std::move(fn)); });
 }
-
-VOSSA_REGISTER_TYPE(UICamera, "UICamera");
 
 }  // namespace toolkit

@@ -40,6 +40,11 @@
 #include "platform/toolkit/Delegate.h"
 #include "platform/toolkit/Geometry.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UIEventReceiver;

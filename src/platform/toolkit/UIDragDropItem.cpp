@@ -1,6 +1,7 @@
 #include "platform/toolkit/UIDragDropItem.h"
 
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Tweens.h"
 #include "platform/toolkit/UICamera.h"
 #include "platform/toolkit/UIGrid.h"
@@ -12,11 +13,6 @@ namespace toolkit {
 engine::GameObject* UIDragDropContainer::target() {
     engine::GameObject* t = reparentTarget.Get(*this);
     return t ? t : &gameObject();
-}
-
-void UIDragDropContainer::Bind(engine::TypeBuilder<UIDragDropContainer>& b) {
-    b.Base<engine::Component>().AsComponent();
-    BindLink(b, "reparentTarget", &UIDragDropContainer::reparentTarget);
 }
 
 void UIDragDropItem::OnDragStart() {
@@ -58,11 +54,13 @@ void UIDragDropItem::OnDragDropRelease(engine::GameObject* surface) {
     grid->Reposition();
 }
 
+void UIDragDropContainer::Bind(engine::TypeBuilder<UIDragDropContainer>& b) {
+    b.Base<engine::Component>().AsComponent();
+    BindLink(b, "reparentTarget", &UIDragDropContainer::reparentTarget);
+}
+
 void UIDragDropItem::Bind(engine::TypeBuilder<UIDragDropItem>& b) {
     b.Base<engine::Component>().AsComponent().ReadOnly("isDragging", &UIDragDropItem::isDragging);
 }
-
-VOSSA_REGISTER_TYPE(UIDragDropContainer, "UIDragDropContainer");
-VOSSA_REGISTER_TYPE(UIDragDropItem, "UIDragDropItem");
 
 }  // namespace toolkit

@@ -14,6 +14,11 @@
 #include "platform/toolkit/SceneLink.h"
 #include "platform/toolkit/UIEvents.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UIDragDropContainer : public engine::Component {

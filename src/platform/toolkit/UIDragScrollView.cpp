@@ -1,5 +1,6 @@
 #include "platform/toolkit/UIDragScrollView.h"
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIScrollView.h"
 
 namespace toolkit {
@@ -22,7 +23,5 @@ void UIDragScrollView::Bind(engine::TypeBuilder<UIDragScrollView>& b) {
     b.Base<engine::Component>().AsComponent();
     BindLink(b, "scrollView", &UIDragScrollView::scrollView);
 }
-
-VOSSA_REGISTER_TYPE(UIDragScrollView, "UIDragScrollView");
 
 }  // namespace toolkit

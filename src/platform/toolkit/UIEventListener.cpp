@@ -1,4 +1,5 @@
 #include "platform/toolkit/UIEventListener.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 
@@ -20,7 +21,5 @@ void UIEventListener::Bind(engine::TypeBuilder<UIEventListener>& b) {
     BindDelegate(b, "onDragOut", &UIEventListener::onDragOut);
     BindDelegate(b, "onDrop", &UIEventListener::onDrop);
 }
-
-VOSSA_REGISTER_TYPE(UIEventListener, "UIEventListener");
 
 }  // namespace toolkit

@@ -10,6 +10,11 @@
 #include "platform/toolkit/Delegate.h"
 #include "platform/toolkit/UIEvents.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 // The per-object event functions as the scripts' delegate factories make them.

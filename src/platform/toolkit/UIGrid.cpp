@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UITools.h"
 
 namespace toolkit {
@@ -171,7 +172,5 @@ void UIGrid::Bind(engine::TypeBuilder<UIGrid>& b) {
                                    {"Custom", Sorting::Custom}});
     BindDelegate(b, "onReposition", &UIGrid::onReposition);
 }
-
-VOSSA_REGISTER_TYPE(UIGrid, "UIGrid");
 
 }  // namespace toolkit

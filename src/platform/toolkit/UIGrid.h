@@ -26,6 +26,11 @@
 #include "platform/toolkit/Delegate.h"
 #include "platform/toolkit/UIWidget.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UIGrid : public engine::Component {

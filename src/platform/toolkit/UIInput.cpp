@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/Utf8.h"
 
@@ -176,7 +177,5 @@ void UIInput::Bind(engine::TypeBuilder<UIInput>& b) {
     BindDelegate(b, "onChange", &UIInput::onChange);
     BindDelegate(b, "onSubmit", &UIInput::onSubmit);
 }
-
-VOSSA_REGISTER_TYPE(UIInput, "UIInput");
 
 }  // namespace toolkit

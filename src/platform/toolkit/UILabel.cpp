@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Font.h"
 #include "platform/toolkit/TextLayout.h"
 #include "platform/toolkit/Utf8.h"
@@ -196,7 +197,5 @@ void UILabel::Bind(engine::TypeBuilder<UILabel>& b) {
                                        {"Right", Alignment::Right},
                                        {"Justified", Alignment::Justified}});
 }
-
-VOSSA_REGISTER_TYPE(UILabel, "UILabel");
 
 }  // namespace toolkit

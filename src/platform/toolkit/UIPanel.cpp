@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIRoot.h"
 #include "platform/toolkit/UIWidget.h"
 
@@ -202,7 +203,5 @@ void UIPanel::Bind(engine::TypeBuilder<UIPanel>& b) {
                                      {"ConstrainButDontClip", Clipping::ConstrainButDontClip}});
     BindDelegate(b, "onClipMove", &UIPanel::onClipMove);
 }
-
-VOSSA_REGISTER_TYPE(UIPanel, "UIPanel");
 
 }  // namespace toolkit

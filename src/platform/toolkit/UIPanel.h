@@ -16,6 +16,11 @@
 #include "platform/toolkit/Delegate.h"
 #include "platform/toolkit/UIRect.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UIWidget;

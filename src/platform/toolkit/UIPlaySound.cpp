@@ -1,5 +1,6 @@
 #include "platform/toolkit/UIPlaySound.h"
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UITools.h"
 
 namespace toolkit {
@@ -37,7 +38,5 @@ void UIPlaySound::Bind(engine::TypeBuilder<UIPlaySound>& b) {
                                    {"OnEnable", Trigger::OnEnable},
                                    {"OnDisable", Trigger::OnDisable}});
 }
-
-VOSSA_REGISTER_TYPE(UIPlaySound, "UIPlaySound");
 
 }  // namespace toolkit

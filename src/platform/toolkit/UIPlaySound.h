@@ -6,6 +6,11 @@
 #include "platform/engine/Component.h"
 #include "platform/toolkit/UIEvents.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UIPlaySound : public engine::Component, public UIEventReceiver {

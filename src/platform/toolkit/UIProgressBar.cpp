@@ -1,5 +1,6 @@
 #include "platform/toolkit/UIProgressBar.h"
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Geometry.h"
 
 namespace toolkit {
@@ -28,8 +29,5 @@ void UIProgressBar::Bind(engine::TypeBuilder<UIProgressBar>& b) {
 }
 
 void UISlider::Bind(engine::TypeBuilder<UISlider>& b) { b.Base<UIProgressBar>().AsComponent(); }
-
-VOSSA_REGISTER_TYPE(UIProgressBar, "UIProgressBar");
-VOSSA_REGISTER_TYPE(UISlider, "UISlider");
 
 }  // namespace toolkit

@@ -1,4 +1,5 @@
 #include "platform/toolkit/UIRect.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 
@@ -31,7 +32,5 @@ void UIRect::Bind(engine::TypeBuilder<UIRect>& b) {
         .ReadOnly("worldCorners", [](UIRect& r) { return CornerList(r.worldCorners()); })
         .Method("ParentHasChanged", &UIRect::ParentHasChanged);
 }
-
-VOSSA_REGISTER_TYPE(UIRect, "UIRect");
 
 }  // namespace toolkit

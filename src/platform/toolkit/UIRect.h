@@ -7,6 +7,11 @@
 #include "platform/engine/Component.h"
 #include "platform/toolkit/Geometry.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 using Corners = std::array<Vector3, 4>;

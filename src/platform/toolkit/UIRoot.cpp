@@ -5,6 +5,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 
@@ -99,7 +100,5 @@ void UIRoot::Bind(engine::TypeBuilder<UIRoot>& b) {
                                    {"Constrained", Scaling::Constrained},
                                    {"ConstrainedOnMobiles", Scaling::ConstrainedOnMobiles}});
 }
-
-VOSSA_REGISTER_TYPE(UIRoot, "UIRoot");
 
 }  // namespace toolkit

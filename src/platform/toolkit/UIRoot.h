@@ -16,6 +16,11 @@
 #include "platform/engine/Component.h"
 #include "platform/toolkit/Geometry.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 enum class Scaling { Flexible = 0, Constrained = 1, ConstrainedOnMobiles = 2 };

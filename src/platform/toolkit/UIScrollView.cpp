@@ -4,6 +4,7 @@
 
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/SpringPanel.h"
 #include "platform/toolkit/UIPanel.h"
 #include "platform/toolkit/UIRoot.h"
@@ -225,7 +226,5 @@ void UIScrollView::Bind(engine::TypeBuilder<UIScrollView>& b) {
     BindDelegate(b, "onMomentumMove", &UIScrollView::onMomentumMove);
     BindDelegate(b, "onStoppedMoving", &UIScrollView::onStoppedMoving);
 }
-
-VOSSA_REGISTER_TYPE(UIScrollView, "UIScrollView");
 
 }  // namespace toolkit

@@ -1,4 +1,5 @@
 #include "platform/toolkit/UISprite.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 
@@ -33,7 +34,5 @@ void UISprite::Bind(engine::TypeBuilder<UISprite>& b) {
                                                {"Radial360", FillDirection::Radial360}})
         .Enum<Flip>("Flip", {{"Nothing", Flip::Nothing}, {"Horizontally", Flip::Horizontally}, {"Vertically", Flip::Vertically}, {"Both", Flip::Both}});
 }
-
-VOSSA_REGISTER_TYPE(UISprite, "UISprite");
 
 }  // namespace toolkit

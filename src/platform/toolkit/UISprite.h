@@ -5,6 +5,11 @@
 
 #include "platform/toolkit/UIWidget.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UISprite : public UIWidget {

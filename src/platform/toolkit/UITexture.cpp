@@ -1,6 +1,7 @@
 #include "platform/toolkit/UITexture.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/AnyObject.h"
 
 namespace toolkit {
@@ -62,7 +63,5 @@ void UITexture::Bind(engine::TypeBuilder<UITexture>& b) {
         .Property("mTexProps", &UITexture::mTexProps)
         .Property("mTexPaths", &UITexture::mTexPaths);
 }
-
-VOSSA_REGISTER_TYPE(UITexture, "UITexture");
 
 }  // namespace toolkit

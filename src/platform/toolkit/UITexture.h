@@ -16,6 +16,11 @@
 
 #include "platform/toolkit/UIWidget.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UITexture : public UIWidget {

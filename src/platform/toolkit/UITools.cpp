@@ -4,7 +4,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/TypeRegistry.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Font.h"
 #include "platform/toolkit/UIRect.h"
 
@@ -102,7 +102,5 @@ void UITools::Bind(engine::TypeBuilder<UITools>& b) {
             if (go) UITools::MarkParentAsChanged(*go);
         });
 }
-
-VOSSA_REGISTER_TYPE(UITools, "UITools");
 
 }  // namespace toolkit

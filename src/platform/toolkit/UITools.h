@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/TypeRegistry.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace toolkit {
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 
 namespace toolkit {
 
@@ -137,7 +138,5 @@ void UITweener::Bind(engine::TypeBuilder<UITweener>& b) {
         .Enum<Style>("Style", {{"Once", Style::Once}, {"Loop", Style::Loop}, {"PingPong", Style::PingPong}});
     BindDelegate(b, "onFinished", &UITweener::onFinished);
 }
-
-VOSSA_REGISTER_TYPE(UITweener, "UITweener");
 
 }  // namespace toolkit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIPanel.h"
 
 namespace toolkit {
@@ -130,7 +131,5 @@ void UIWidget::Bind(engine::TypeBuilder<UIWidget>& b) {
                                {"Bottom", Pivot::Bottom},
                                {"BottomRight", Pivot::BottomRight}});
 }
-
-VOSSA_REGISTER_TYPE(UIWidget, "UIWidget");
 
 }  // namespace toolkit

@@ -12,6 +12,11 @@
 #include "platform/engine/Object.h"
 #include "platform/toolkit/UIRect.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
 namespace toolkit {
 
 class UIPanel;

@@ -172,6 +172,9 @@ Component* AddComponentByName(GameObject& go, std::string_view typeName, std::st
 bool ReceiveByRegistry(Component& component, const std::string& method, const std::string& arg);
 bool SetField(Component& component, const std::string& field, const nlohmann::json& value, std::string* error);
 
+// host.json's "reachability", read when an app starts (the first of the start-up hooks).
+bool LoadReachability(const AppSettings& settings, std::string* error);
+
 // Builds a validated tree (see Resources.h), naming its root `rootName` when given.
 GameObject& BuildTree(const nlohmann::json& tree, GameObject* parent, const std::string* rootName);
 

@@ -1,0 +1,35 @@
+#include "platform/engine/RegisterTypes.h"
+
+#include <mutex>
+
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Texture.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/TypeBuilder.h"
+
+namespace engine {
+
+void RegisterTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Register<GameObject>("Engine.GameObject");
+        Register<Component>("Engine.Component");
+        Register<Transform>("Engine.Transform");
+        Register<TextAsset>("Engine.TextAsset");
+        Register<Prefab>("Engine.Prefab");
+        Register<Texture2D>("Engine.Texture2D");
+        Register<Sprite>("Engine.Sprite");
+        Register<Shader>("Engine.Shader");
+        Register<ShaderVariantCollection>("Engine.ShaderVariantCollection");
+        Register<AudioClip>("Engine.AudioClip");
+        Register<FontAsset>("Engine.FontAsset");
+        Register<AssetBundleManifest>("Engine.AssetBundleManifest");
+        Register<AssetBundle>("Engine.AssetBundle");
+    });
+}
+
+}  // namespace engine
