@@ -82,13 +82,28 @@ toolkit::UICamera* UIManager::UICamera() {
 
 // ---- queries ----
 
-int UIManager::LayerCount() const { return static_cast<int>(layerList_.size()); }
-engine::GameObject* UIManager::Top() const { return layerList_.empty() ? nullptr : layerList_.back().get(); }
-engine::GameObject* UIManager::Root() const { return layerList_.empty() ? nullptr : layerList_.front().get(); }
+void UIManager::DropDestroyedLayers() const {
+    auto gone = [](const engine::Ref<engine::GameObject>& r) { return !r || r->IsPendingDestroy(); };
+    std::erase_if(layerList_, gone);
+    std::erase_if(layerDict_, [&](const auto& entry) { return gone(entry.second); });
+}
+
+int UIManager::LayerCount() const {
+    DropDestroyedLayers();
+    return static_cast<int>(layerList_.size());
+}
+engine::GameObject* UIManager::Top() const { return LayerCount() == 0 ? nullptr : layerList_.back().get(); }
+engine::GameObject* UIManager::Root() const { return LayerCount() == 0 ? nullptr : layerList_.front().get(); }
 engine::GameObject* UIManager::TopN(int n) const { return At(layerList_, LayerCount() - n); }
-engine::GameObject* UIManager::RootN(int n) const { return At(layerList_, n - 1); }
-bool UIManager::InRoot() const { return layerList_.size() == 1; }
-engine::GameObject* UIManager::GetLayer(int idx) const { return At(layerList_, idx); }
+engine::GameObject* UIManager::RootN(int n) const {
+    DropDestroyedLayers();
+    return At(layerList_, n - 1);
+}
+bool UIManager::InRoot() const { return LayerCount() == 1; }
+engine::GameObject* UIManager::GetLayer(int idx) const {
+    DropDestroyedLayers();
+    return At(layerList_, idx);
+}
 
 bool UIManager::InLayer(const std::string& name) const {
     engine::GameObject* top = Top();
@@ -101,6 +116,7 @@ bool UIManager::IsRootLayer(const std::string& name) const {
 }
 
 engine::GameObject* UIManager::GetLayerByName(const std::string& layerName) const {
+    DropDestroyedLayers();
     auto it = layerDict_.find(layerName);
     return it == layerDict_.end() ? nullptr : it->second.get();
 }
@@ -278,6 +294,7 @@ void UIManager::ScheduleUnload(const std::string& resPath) {
 }
 
 void UIManager::DestroyLayerObject(engine::GameObject& layer) {
+    DropDestroyedLayers();
     // Found by identity: another object of the same name is not this layer.
     auto dict = layerDict_.find(layer.name());
     if (dict == layerDict_.end() || dict->second.get() != &layer) {
@@ -285,7 +302,7 @@ void UIManager::DestroyLayerObject(engine::GameObject& layer) {
         return;
     }
     layerDict_.erase(dict);
-    std::erase_if(layerList_, [&](const auto& r) { return r.get() == &layer || !r; });
+    std::erase_if(layerList_, [&](const auto& r) { return r.get() == &layer; });
     BaseLua* lua = layer.GetComponent<BaseLua>();
     ScheduleUnload(lua ? lua->resPath : std::string());
     if (lua) lua->Destroy();

@@ -124,8 +124,11 @@ private:
     engine::Ref<toolkit::UIRoot> uiRoot_;
     engine::Ref<toolkit::UICamera> uiCamera_;
     engine::Ref<engine::GameObject> uiParent_;
-    std::map<std::string, engine::Ref<engine::GameObject>> layerDict_;
-    std::vector<engine::Ref<engine::GameObject>> layerList_;
+    // Forgets layers whose objects were destroyed behind the manager's back; every query and walk
+    // of the stack starts with it.
+    void DropDestroyedLayers() const;
+    mutable std::map<std::string, engine::Ref<engine::GameObject>> layerDict_;
+    mutable std::vector<engine::Ref<engine::GameObject>> layerList_;
 
     std::deque<engine::Ref<engine::GameObject>> msgBoxQueue_;
     engine::Ref<engine::GameObject> msgRoot_;

@@ -169,7 +169,11 @@ void UIManager::ShowLoading(float delay) {
     veil->SetActive(true);
     if (!loadingContainer_ && !veil->children().empty()) loadingContainer_ = veil->children().front().get();
     const int id = ++loadingShowId_;
-    if (delay > 0 && loadingContainer_) {
+    if (!loadingContainer_) return;
+    if (delay <= 0) {
+        // An earlier call's wait may have hidden it: without a delay the spinner shows at once.
+        loadingContainer_->SetActive(true);
+    } else {
         loadingContainer_->SetActive(false);
         engine::Ref<UIManager> self = this;
         GameHost::Get().DelayCall(

@@ -210,6 +210,17 @@ TEST_F(Dialogs, LoadingVeilShowsItsSpinnerOnlyAfterTheDelay) {
     EXPECT_TRUE(spinner.activeSelf());
 }
 
+TEST_F(Dialogs, ALoadingVeilWithoutADelayShowsItsSpinnerAtOnce) {
+    engine::GameObject& veil = *ui_->MsgRoot()->gameObject().FindChild("LoadingPanel");
+    engine::GameObject& spinner = *veil.FindChild("Spinner");
+    ui_->ShowLoading(0.5f);
+    ui_->ShowLoading(0);
+    EXPECT_TRUE(veil.activeSelf());
+    EXPECT_TRUE(spinner.activeSelf());
+    engine::Engine::Advance(1.0);
+    EXPECT_TRUE(spinner.activeSelf()) << "the first call's timer must not leave it hidden";
+}
+
 TEST_F(Dialogs, BlockersAreIndependent) {
     ui_->DisableControl();
     EXPECT_TRUE(ui_->IsControlEnable());

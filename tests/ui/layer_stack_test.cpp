@@ -150,6 +150,40 @@ TEST_F(LayerStack, BackwardAndDestroyFindLayersByIdentity) {
     EXPECT_EQ(TakeLog(), "A.Destroy");
 }
 
+TEST_F(LayerStack, LayersDestroyedBehindTheManagersBackAreSkipped) {
+    struct Case {
+        const char* name;
+        bool immediate;  // destroyed at once, else at the end of the frame
+        std::function<void(UIManager&)> walk;
+        const char* stack;
+    };
+    const Case cases[] = {
+        {"back to root", true, [](UIManager& ui) { ui.BacktoRoot(); }, "A"},
+        {"back to root, destroy pending", false, [](UIManager& ui) { ui.BacktoRoot(); }, "A"},
+        {"back to a layer", true, [](UIManager& ui) { ui.BackTo("A"); }, "A"},
+        {"backward from the new top", true, [](UIManager& ui) { ui.Backward(ui.Top()); }, "A"},
+        {"open again", true, [](UIManager& ui) { ui.CreateLayer("Prefabs/Layers/C.prefab", true, {}); }, "ABC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_->BacktoRoot();
+        ui_->DestroyLayer(ui_->Root());
+        engine::Engine::Step();
+        Open("A", false);
+        Open("B", true);
+        engine::GameObject* top = Open("C", true);
+        if (c.immediate) {
+            engine::DestroyImmediate(*top);
+        } else {
+            engine::Destroy(*top);
+        }
+        EXPECT_EQ(ui_->Top()->name(), "B");
+        c.walk(*ui_);
+        for (int i = 0; i < 3; ++i) engine::Engine::Step();
+        EXPECT_EQ(Names(), c.stack);
+    }
+}
+
 TEST_F(LayerStack, LayerWithoutScriptTableStillStacks) {
     Open("A", false);
     engine::Engine::Step();
