@@ -82,6 +82,36 @@ TEST_F(LabelTest, BackslashNBecomesALineFeedAndEqualTextChangesNothing) {
     EXPECT_EQ(label.text(), "x\\\ny\\");
 }
 
+// Layout is linear in the text: a label holding megabytes lays out at once in every mode.
+TEST_F(LabelTest, HugeTextLaysOutInOnePass) {
+    std::string words;
+    for (int i = 0; i < 200000; ++i) words += "abcd ";  // 1 MB; "abcd abcd" is 90 px at 20 px
+    struct Case {
+        const char* name;
+        std::string text;
+        Overflow overflow;
+        int height;
+        int lines;
+        size_t shownBytes;
+    };
+    const Case cases[] = {
+        {"clamped to one line", words, Overflow::ClampContent, 30, 1, 9},
+        // The last line keeps the text's closing blank: it still fits.
+        {"height grows", words, Overflow::ResizeHeight, 10, 100000, 100000 * 9 + 99999 + 1},
+        {"one free line", std::string(1000000, 'a'), Overflow::ResizeFreely, 10, 1, 1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UILabel& label = NewLabel();
+        label.set_fontSize(20);
+        label.SetDimensions(100, c.height);
+        label.set_overflowMethod(c.overflow);
+        label.set_text(c.text);
+        EXPECT_EQ(label.lineCount(), c.lines);
+        EXPECT_EQ(label.processedText().size(), c.shownBytes);
+    }
+}
+
 TEST_F(LabelTest, ClampingNeverSplitsACharacter) {
     // Wide glyphs of 20 px in a 50 px wide, one-line label: two fit, the rest is cut between
     // characters, so the shown text is still valid UTF-8.

@@ -32,18 +32,34 @@ Vector2 PrintedSize(const std::vector<std::u32string>& lines, const TextMetrics&
 
 namespace {
 
+// Advances summed from the left, as LineWidth sums them, so widths compare exactly as before.
+float SumAdvances(std::u32string_view s, int fontSize) {
+    float w = 0;
+    for (char32_t cp : s) w += GlyphAdvance(cp, fontSize);
+    return w;
+}
+
+float WidthOf(float advances, size_t glyphs, const TextMetrics& m) {
+    return glyphs > 1 ? advances + static_cast<float>(glyphs - 1) * m.spacingX : advances;
+}
+
+// One pass over the paragraph: the current line's width is kept as it grows, so a paragraph of n
+// code points costs O(n), however long its lines.
 void WrapParagraph(std::u32string_view para, const TextMetrics& m, float maxWidth, std::vector<std::u32string>& out) {
     std::u32string line;
+    float advances = 0;  // of `line`
     for (char32_t cp : para) {
-        std::u32string candidate = line + cp;
-        if (maxWidth <= 0 || line.empty() || LineWidth(candidate, m) <= maxWidth) {
-            line = std::move(candidate);
+        const float adv = GlyphAdvance(cp, m.fontSize);
+        if (maxWidth <= 0 || line.empty() || WidthOf(advances + adv, line.size() + 1, m) <= maxWidth) {
+            line += cp;
+            advances += adv;
             continue;
         }
         if (cp == U' ') {
             // The blank that would overflow ends the line and is dropped.
             out.push_back(std::move(line));
             line.clear();
+            advances = 0;
             continue;
         }
         const size_t blank = line.rfind(U' ');
@@ -54,12 +70,20 @@ void WrapParagraph(std::u32string_view para, const TextMetrics& m, float maxWidt
             out.push_back(std::move(line));
             line = std::u32string(1, cp);
         }
+        advances = SumAdvances(line, m.fontSize);
         // A carried-over word may itself still be too wide; break it between code points.
-        while (line.size() > 1 && LineWidth(line, m) > maxWidth) {
+        while (line.size() > 1 && WidthOf(advances, line.size(), m) > maxWidth) {
             size_t fit = 1;
-            while (fit < line.size() && LineWidth(std::u32string_view(line).substr(0, fit + 1), m) <= maxWidth) ++fit;
+            float prefix = GlyphAdvance(line[0], m.fontSize);
+            while (fit < line.size()) {
+                const float next = prefix + GlyphAdvance(line[fit], m.fontSize);
+                if (WidthOf(next, fit + 1, m) > maxWidth) break;
+                prefix = next;
+                ++fit;
+            }
             out.push_back(line.substr(0, fit));
             line = line.substr(fit);
+            advances = SumAdvances(line, m.fontSize);
         }
     }
     out.push_back(std::move(line));

@@ -126,8 +126,15 @@ void UILabel::Layout() {
     auto keepWithin = [&](std::vector<std::u32string>& lines, int size, bool byHeight) {
         if (maxLineCount_ > 0 && lines.size() > static_cast<size_t>(maxLineCount_)) lines.resize(static_cast<size_t>(maxLineCount_));
         if (!byHeight) return;
-        TextMetrics m{size, spacingX_, spacingY_};
-        while (!lines.empty() && PrintedSize(lines, m).y > h + 1e-3f) lines.pop_back();
+        // The printed height depends on the line count alone: no need to measure the lines again.
+        const TextMetrics m{size, spacingX_, spacingY_};
+        auto heightOf = [&](size_t n) {
+            const auto k = static_cast<float>(n);
+            return n == 0 ? 0.0f : k * static_cast<float>(m.fontSize) + (k - 1) * m.spacingY;
+        };
+        size_t n = lines.size();
+        while (n > 0 && heightOf(n) > h + 1e-3f) --n;
+        lines.resize(n);
     };
 
     int size = fontSize_;
