@@ -123,7 +123,7 @@ class NativeRoadTest : public AccountTest {
 protected:
     void SetUp() override {
         AccountTest::SetUp();
-        core::SDKConfig::set_remoteWebServer("https://127.0.0.1:9/");
+        SetBases("https://127.0.0.1:9/");
         StartClient(false);
     }
     // The requests the host was asked for: (url, body, tag).

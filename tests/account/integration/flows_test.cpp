@@ -42,8 +42,7 @@ protected:
     void SetUpService(bool untrusted) {
         peer_ = std::make_unique<AccountServicePeer>(kClientId, kClientKey, kMarker, untrusted);
         ASSERT_TRUE(peer_->running());
-        ASSERT_TRUE(core::SDKConfig::set_remoteWebServer(peer_->WebBase()));
-        ASSERT_TRUE(core::SDKConfig::set_remoteWebServerTest(peer_->TestWebBase()));
+        ASSERT_TRUE(SetBases(peer_->WebBase(), peer_->TestWebBase()));
         core::SDKConfig::set_caFile(TestCerts::Get().ca);
         host::DeviceConfig device;
         device.caFile = TestCerts::Get().ca;
