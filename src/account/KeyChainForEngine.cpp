@@ -356,6 +356,14 @@ void KeyChainForEngine::clearAccount(int32_t pType) {
     Save();
 }
 
+void KeyChainForEngine::forgetAccount(int32_t pType, const std::string& pAccount) {
+    const auto signsIn = [&](const Entry& e) {
+        const innerAuth& r = *e.record;
+        return r.type == pType && (r.OpenID == pAccount || r.RealOpenId == pAccount);
+    };
+    if (std::erase_if(authDict_, signsIn) > 0) Save();
+}
+
 void KeyChainForEngine::MarkAsRealNamed(const std::string& account) {
     innerAuth* r = Find(account);
     if (!r) return;

@@ -38,6 +38,7 @@ public:
     int64_t GetLastLoginTimestamp(const std::string& account) override;
     void DeleteAccountRecord(const std::string& pkey) override;
     void clearAccount(int32_t pType) override;
+    void forgetAccount(int32_t pType, const std::string& pAccount) override;
     bool CheckIsRealName(const std::string& account) override { return true; }
     void MarkAsRealNamed(const std::string& account) override;
     void Save() override;
