@@ -159,6 +159,16 @@ bool AuthSystem::GenerateGuestAccount(const std::string& deviceID, std::string* 
 
 void AuthSystem::Login(int32_t pType, const std::string& username, const std::string& password) {
     std::weak_ptr<AuthSystem> self = weak_from_this();
+    ErrorCallback errors = Snapshot(OnLoginError());
+    // Only a guest the service no longer knows is forgotten, and only by this request's own type and
+    // account: the current login type may still be another one's, and a guest's password exists
+    // nowhere but here.
+    ErrorCallback onError = [self, pType, username, errors](ErrorCode code, const std::string& message) {
+        auto me = self.lock();
+        if (me && me->keychain_ && pType == 1 && code == ErrorCode::RetErrAccountNotExist)
+            me->keychain_->forgetAccount(pType, username);
+        if (errors) errors(code, message);
+    };
     Post(
         SDKConfig::loginAPI(), RequestForm{{"account", username}, {"password", password}},
         [self, pType, username, password](const Reply& reply) {
@@ -174,7 +184,7 @@ void AuthSystem::Login(int32_t pType, const std::string& username, const std::st
             const std::string nid = me->cachedNid_, token = me->cachedToken_;
             OnLogin().Invoke(nid, token);
         },
-        Snapshot(OnLoginError()), {"nid", "token"});
+        std::move(onError), {"nid", "token"});
 }
 
 void AuthSystem::LoginWithBindEmailInGames(const std::string& username, const std::string& password, LoginCallback pCallback) {

@@ -6,7 +6,8 @@
 //
 // Error events are taken when a request is sent (whoever subscribes later does not hear that
 // request's failure); success events are read when the reply arrives. A login writes the key chain
-// only once the service has accepted the credentials. Main thread.
+// only once the service has accepted the credentials; a guest login the service answers with
+// RetErrAccountNotExist forgets that guest's records before its error event. Main thread.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -2,7 +2,6 @@
 
 #include "account/AccountBridge.h"
 #include "account/AuthSystem.h"
-#include "account/KeyChain.h"
 #include "account/Localize.h"
 #include "account/SDKCore.h"
 #include "core/GameHost.h"
@@ -62,15 +61,12 @@ std::string EventHandler::ErrorText(Core::ErrorCode error, const std::string& ms
 
 void EventHandler::Default_Error_Handler(Core::ErrorCode error, const std::string& msg) {
     std::string text;
-    if (error == Core::ErrorCode::RetErrAccountNotExist) {
-        if (AccountBridge::SDKManager().CurrentLoginSDKType() == 1) {
-            Core::SDKCore* core = Core::SDKCore::Instance();
-            if (core && core->authSystem() && core->authSystem()->keychain()) core->authSystem()->keychain()->clearAccount(1);
-        }
+    // The failed guest login has already forgotten its record (AuthSystem::Login): only the
+    // request knows which type and account failed.
+    if (error == Core::ErrorCode::RetErrAccountNotExist)
         text = ScriptText("GlobalString.guest_account_not_valid", Localize::guest_account_not_valid());
-    } else {
+    else
         text = ErrorText(error, msg);
-    }
     AccountBridge::UI().CreateTips(text);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The default handler of the account flows' events, made with the account UI: every failure
 // becomes a toast (the message and the code's name; for an account the service does not know, the
-// script text "GlobalString.guest_account_not_valid", with the guest records cleared first when
-// the current login is a guest login), and every created guest, registered account or bound guest
-// is logged in at once.
+// script text "GlobalString.guest_account_not_valid"), and every created guest, registered account
+// or bound guest is logged in at once.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -48,6 +48,9 @@ public:
     virtual int64_t GetLastLoginTimestamp(const std::string& account) = 0;
     virtual void DeleteAccountRecord(const std::string& pkey) = 0;
     virtual void clearAccount(int32_t pType) = 0;
+    // Removes the records of one type that sign pAccount in (by OpenID or RealOpenId), the
+    // recent-login record included.
+    virtual void forgetAccount(int32_t pType, const std::string& pAccount) = 0;
     virtual bool CheckIsRealName(const std::string& account) = 0;
     virtual void MarkAsRealNamed(const std::string& account) = 0;
     virtual void Save() = 0;

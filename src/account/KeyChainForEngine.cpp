@@ -161,9 +161,11 @@ void KeyChainForEngine::Load() {
             const std::string stored = keyString.value_or("");
             record->KeyString = AccountSecrets::Reveal(stored);
             Entry entry{key, std::move(record), {}, {}};
-            if (AccountSecrets::IsProtected(stored) && !entry.record->KeyString.empty()) {
+            if (AccountSecrets::IsProtected(stored)) {
+                // Only non-empty secrets are sealed, so an empty result means it did not decrypt.
                 entry.sealedFor = entry.record->KeyString;
                 entry.sealed = stored;
+                entry.unreadable = entry.record->KeyString.empty();
             }
             Erase(key);
             authDict_.push_back(std::move(entry));
@@ -188,12 +190,15 @@ std::string KeyChainForEngine::Serialize() {
     bool first = true;
     for (Entry& e : authDict_) {
         const innerAuth& r = *e.record;
-        if (r.KeyString.empty()) {
+        if (e.unreadable && r.KeyString.empty()) {
+            // Kept as stored: writing "" would lose the secret for good once its key is back.
+        } else if (r.KeyString.empty()) {
             e.sealedFor.clear();
             e.sealed.clear();
         } else if (e.sealed.empty() || e.sealedFor != r.KeyString) {
             e.sealed = AccountSecrets::Protect(r.KeyString);
             e.sealedFor = r.KeyString;
+            e.unreadable = false;
         }
         if (!first) out += ',';
         first = false;
@@ -224,15 +229,28 @@ void KeyChainForEngine::Save() {
     }
 }
 
-innerAuth* KeyChainForEngine::Find(const std::string& key) {
+KeyChainForEngine::Entry* KeyChainForEngine::FindEntry(const std::string& key) {
     for (Entry& e : authDict_)
-        if (e.key == key) return e.record.get();
+        if (e.key == key) return &e;
     return nullptr;
+}
+
+innerAuth* KeyChainForEngine::Find(const std::string& key) {
+    Entry* e = FindEntry(key);
+    return e ? e->record.get() : nullptr;
 }
 
 innerAuth& KeyChainForEngine::Add(const std::string& key) {
     authDict_.push_back({key, std::make_unique<innerAuth>()});
     return *authDict_.back().record;
+}
+
+innerAuth& KeyChainForEngine::Replace(const std::string& key, const std::string& keyString) {
+    Entry* e = FindEntry(key);
+    innerAuth& r = e ? *e->record : Add(key);
+    if (e) e->unreadable = false;
+    r.KeyString = keyString;
+    return r;
 }
 
 void KeyChainForEngine::Erase(const std::string& key) {
@@ -255,10 +273,8 @@ std::vector<std::string> KeyChainForEngine::Keys() const {
 void KeyChainForEngine::setAccount(int32_t pType, const std::string& pOpenID, const std::string& pKeyString,
                                    const std::optional<std::string>& pExtraString,
                                    const std::optional<std::string>& pRealOpenId) {
-    innerAuth* r = Find(pOpenID);
-    if (!r) r = &Add(pOpenID);
+    innerAuth* r = &Replace(pOpenID, pKeyString);
     r->OpenID = pOpenID;
-    r->KeyString = pKeyString;
     r->timestamp = std::to_string(NowTicks());
     r->type = pType;
     r->ExtraString = pExtraString;
@@ -295,11 +311,9 @@ innerAuth* KeyChainForEngine::getRecentUsedAccount(int32_t pType) {
 void KeyChainForEngine::setRecentLoginAccount(int32_t pType, const std::string& pOpenID, const std::string& pKeyString,
                                               const std::optional<std::string>& pExtraString) {
     if (pType != 0) {
-        innerAuth* r = Find(RecentLoginInAccountKey);
-        if (!r) r = &Add(RecentLoginInAccountKey);
+        innerAuth* r = &Replace(RecentLoginInAccountKey, pKeyString);
         r->type = pType;
         r->OpenID = pOpenID;
-        r->KeyString = pKeyString;
         r->ExtraString = pExtraString;
         r->timestamp = std::to_string(NowTicks());
     } else {
@@ -312,11 +326,10 @@ void KeyChainForEngine::setRecentLoginAccount(int32_t pType, const std::string& 
 innerAuth* KeyChainForEngine::getRecentLoginAccount() { return Find(RecentLoginInAccountKey); }
 
 void KeyChainForEngine::setRecentLoginGoogleGameSevices(bool pLoginSuccess) {
-    innerAuth* r = Find(RecentLoginGoogleGameSevicesKey);
-    if (!r) r = &Add(RecentLoginGoogleGameSevicesKey);
+    innerAuth* r = &Replace(RecentLoginGoogleGameSevicesKey,
+                            pLoginSuccess ? KeyChainForEngineConfig::LoginSuccess : KeyChainForEngineConfig::LoginFailed);
     r->type = 54;
     r->OpenID = RecentLoginGoogleGameSevicesKey;
-    r->KeyString = pLoginSuccess ? KeyChainForEngineConfig::LoginSuccess : KeyChainForEngineConfig::LoginFailed;
     r->timestamp = std::to_string(NowTicks());
     Save();
 }
@@ -341,6 +354,14 @@ void KeyChainForEngine::clearAccount(int32_t pType) {
     for (const std::string& k : keys) Erase(k);
     if (innerAuth* recent = Find(RecentLoginInAccountKey); recent && recent->type == pType) Erase(RecentLoginInAccountKey);
     Save();
+}
+
+void KeyChainForEngine::forgetAccount(int32_t pType, const std::string& pAccount) {
+    const auto signsIn = [&](const Entry& e) {
+        const innerAuth& r = *e.record;
+        return r.type == pType && (r.OpenID == pAccount || r.RealOpenId == pAccount);
+    };
+    if (std::erase_if(authDict_, signsIn) > 0) Save();
 }
 
 void KeyChainForEngine::MarkAsRealNamed(const std::string& account) {

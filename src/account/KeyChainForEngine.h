@@ -5,8 +5,9 @@
 //
 // Loading: an absent store is an empty one. A store that cannot be read as such an object is kept
 // as it was under kBackupKey, and an empty store is written in its place. A clear KeyString of an
-// older store is read as it is and protected at the next write; one that cannot be decrypted reads
-// as the empty text (with a warning).
+// older store is read as it is and protected at the next write; one that cannot be decrypted (its
+// key missing or replaced for a while) reads as the empty text, with a warning, and is written back
+// exactly as stored until a new value replaces it, so it reads again once its key is back.
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ public:
     int64_t GetLastLoginTimestamp(const std::string& account) override;
     void DeleteAccountRecord(const std::string& pkey) override;
     void clearAccount(int32_t pType) override;
+    void forgetAccount(int32_t pType, const std::string& pAccount) override;
     bool CheckIsRealName(const std::string& account) override { return true; }
     void MarkAsRealNamed(const std::string& account) override;
     void Save() override;
@@ -58,9 +60,14 @@ private:
         // secret is not encrypted again at every save.
         std::string sealedFor;
         std::string sealed;
+        // The sealed text could not be decrypted: the empty KeyString stands for it until replaced.
+        bool unreadable = false;
     };
     void Load();
     innerAuth& Add(const std::string& key);
+    Entry* FindEntry(const std::string& key);
+    // Gives a record a new secret: a sealed text that could not be read is given up only here.
+    innerAuth& Replace(const std::string& key, const std::string& keyString);
     void Erase(const std::string& key);
 
     std::vector<Entry> authDict_;

@@ -68,18 +68,13 @@ std::string SDKConfig::remoteServerTest() { return S().remoteServerTest; }
 std::string SDKConfig::caFile() { return S().caFile; }
 void SDKConfig::set_caFile(std::string path) { S().caFile = std::move(path); }
 
+// A web base set at run time leaves the API base as it is: the scripts may point the pages
+// elsewhere without moving the service.
 bool SDKConfig::set_remoteWebServer(std::string value) {
-    Settings& s = S();
-    if (!SetBase(s.remoteWebServer, std::move(value), "remoteWebServer")) return false;
-    s.remoteServer = s.remoteWebServer + "v1/";
-    return true;
+    return SetBase(S().remoteWebServer, std::move(value), "remoteWebServer");
 }
-
 bool SDKConfig::set_remoteWebServerTest(std::string value) {
-    Settings& s = S();
-    if (!SetBase(s.remoteWebServerTest, std::move(value), "remoteWebServerTest")) return false;
-    s.remoteServerTest = s.remoteWebServerTest + "v1/";
-    return true;
+    return SetBase(S().remoteWebServerTest, std::move(value), "remoteWebServerTest");
 }
 
 bool SDKConfig::set_remoteServer(std::string value) { return SetBase(S().remoteServer, std::move(value), "remoteServer"); }
@@ -129,8 +124,15 @@ bool SDKConfig::LoadSettings(const std::filesystem::path& file, std::string* err
     s.loaded = true;
     if (auto v = text_of("clientid")) s.clientid = *v;
     if (auto v = text_of("clientkey")) s.clientkey = *v;
-    if (auto v = text_of("remoteWebServer")) set_remoteWebServer(*v);
-    if (auto v = text_of("remoteWebServerTest")) set_remoteWebServerTest(*v);
+    // The API bases are computed from the web bases here, once, and live on their own after.
+    if (auto v = text_of("remoteWebServer")) {
+        s.remoteWebServer = *v;
+        s.remoteServer = *v + "v1/";
+    }
+    if (auto v = text_of("remoteWebServerTest")) {
+        s.remoteWebServerTest = *v;
+        s.remoteServerTest = *v + "v1/";
+    }
     if (auto v = text_of("caFile")) {
         std::filesystem::path ca(*v);
         if (!ca.empty() && ca.is_relative()) ca = file.parent_path() / ca;

@@ -13,9 +13,10 @@
 //   }
 //
 // Every base must be an https URL ending in "/": another value is refused with a warning and the
-// old one stays. Setting a web base sets its API base too, so the URLs follow it; the API bases
-// can also be set on their own. Each URL property is built at every read from the production bases
-// when GameManager::isSDKDist is on (or there is no game manager), else from the test bases.
+// old one stays. The API bases are the web bases + "v1/" as the settings file gives them; after
+// that each base is set on its own, and a web base set at run time does not move its API base.
+// Each URL property is built at every read from the production bases when GameManager::isSDKDist
+// is on (or there is no game manager), else from the test bases.
 // None of these values is ever logged, and the client key is not visible to the scripts.
 // Main thread.
 #include <filesystem>

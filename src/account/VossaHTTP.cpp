@@ -126,10 +126,13 @@ bool HasValue(const Reply& reply, const std::string& key) {
     return it->is_number();
 }
 
-// The reply object with `msg` read, and its `ret`; throws ReplyError.
+// The reply object and its `ret`; throws ReplyError.
 Reply ReadReply(std::string_view text, int32_t& ret) {
     if (text.size() > VossaHTTP::kMaxReplyBytes) throw ReplyError("the reply is too large");
-    Reply reply = Reply::parse(text.begin(), text.end(), nullptr, false);
+    // The service spells a space as "+" anywhere in a reply, and a plus sign as \u002b.
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), '+', ' ');
+    Reply reply = Reply::parse(spaced, nullptr, false);
     if (reply.is_discarded() || !reply.is_object()) throw ReplyError("the reply is not a JSON object");
     auto r = reply.find("ret");
     if (r == reply.end()) throw ReplyError("the reply has no ret");
@@ -144,13 +147,6 @@ Reply ReadReply(std::string_view text, int32_t& ret) {
         if (ec != std::errc() || p != end || s.empty()) throw ReplyError("the reply's ret is not a number");
     } else {
         throw ReplyError("the reply's ret is not a number");
-    }
-    // Only the message is form-encoded text; tokens and passwords keep their "+".
-    auto m = reply.find("msg");
-    if (m != reply.end() && m->is_string()) {
-        std::string& msg = m->get_ref<std::string&>();
-        for (char& c : msg)
-            if (c == '+') c = ' ';
     }
     return reply;
 }

@@ -7,10 +7,11 @@
 // callbacks runs later on the main thread; a request that cannot be sent (no network, a service
 // address that is not https) calls onError at once.
 //
-// Replies: a JSON object; `ret` (integer or decimal text) 0 is success, which also needs every key
-// the caller names in requiredKeys; any other code is a failure with `msg` (its "+" read as spaces)
-// or the code's description. A reply that is not such an object, or is larger than kMaxReplyBytes,
-// fails with RetErrNetException and a fixed reason: no part of a reply is logged or shown.
+// Replies: a JSON object, every "+" of its text read as a space; `ret` (integer or decimal text) 0
+// is success, which also needs every key the caller names in requiredKeys; any other code is a
+// failure with `msg` or the code's description. A reply that is not such an object, or is larger
+// than kMaxReplyBytes, fails with RetErrNetException and a fixed reason: no part of a reply is
+// logged or shown.
 //
 // The tag of a native request is "vossasdk" + a request id unique in the process, so two equal
 // requests never share an answer and no body travels in the tag. Request bodies (passwords,

@@ -133,6 +133,12 @@ protected:
         return *c;
     }
     core::AuthSystem& auth() { return *core::SDKCore::Instance()->authSystem(); }
+    // Web bases and their API bases (+ "v1/"), as the settings file gives them.
+    static bool SetBases(const std::string& web, const std::string& webTest = {}) {
+        return core::SDKConfig::set_remoteWebServer(web) && core::SDKConfig::set_remoteServer(web + "v1/") &&
+               (webTest.empty() ||
+                (core::SDKConfig::set_remoteWebServerTest(webTest) && core::SDKConfig::set_remoteServerTest(webTest + "v1/")));
+    }
 
     // Frames (on the virtual clock, with real pauses for the workers) until cond holds.
     static bool RunUntil(const std::function<bool()>& cond, double seconds = 15) {

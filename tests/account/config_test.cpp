@@ -44,23 +44,54 @@ TEST_F(ConfigTest, SettingsFileFillsTheConfigurationWithoutLoggingIt) {
 }
 
 TEST_F(ConfigTest, BasesMustBeHttpsAndUrlsFollowThem) {
-    ASSERT_TRUE(SDKConfig::set_remoteWebServer("https://one.example/"));
+    ASSERT_TRUE(SetBases("https://one.example/"));
     for (const char* bad : {"http://two.example/", "https://two.example", "ftp://two.example/", "https:///", "", "two.example/",
                             "https://two example/"}) {
         EXPECT_FALSE(SDKConfig::set_remoteWebServer(bad)) << bad;
         EXPECT_FALSE(SDKConfig::set_remoteServer(bad)) << bad;
     }
     EXPECT_EQ(SDKConfig::genguestAPI(), "https://one.example/v1/genguest");
-    ASSERT_TRUE(SDKConfig::set_remoteWebServer("HTTPS://three.example:8443/base/"));
-    EXPECT_EQ(SDKConfig::genguestAPI(), "HTTPS://three.example:8443/base/v1/genguest");
-    ASSERT_TRUE(SDKConfig::set_remoteServer("https://api.example/v2/"));
-    EXPECT_EQ(SDKConfig::genguestAPI(), "https://api.example/v2/genguest");
-    EXPECT_EQ(SDKConfig::forgetPasswordPageByPhone(), "HTTPS://three.example:8443/base/vqresetpass_phone");
+    EXPECT_EQ(SDKConfig::forgetPasswordPageByPhone(), "https://one.example/vqresetpass_phone");
+    ASSERT_TRUE(SDKConfig::set_remoteServer("HTTPS://three.example:8443/base/v2/"));
+    EXPECT_EQ(SDKConfig::genguestAPI(), "HTTPS://three.example:8443/base/v2/genguest");
+    ASSERT_TRUE(SDKConfig::set_remoteWebServer("https://pages.example/"));
+    EXPECT_EQ(SDKConfig::forgetPasswordPageByPhone(), "https://pages.example/vqresetpass_phone");
+}
+
+TEST_F(ConfigTest, AWebBaseSetAtRunTimeLeavesItsApiBase) {
+    WriteAppFile(SDKConfig::kSettingsFile,
+                 R"({"remoteWebServer":"https://acct.example/","remoteWebServerTest":"https://acct-test.example/"})");
+    auto* gm = engine::GameObject::Create("GameManager").AddComponent<Com::Vossa::Framework::Manager::GameManager>();
+    const engine::TypeInfo* type = engine::TypeRegistry::Global().FindByFullName("Vossa.EngineSDK.Core.SDKConfig");
+    ASSERT_NE(type, nullptr);
+    auto fromScripts = [type](const char* property) {
+        return [type, property](const std::string& url) { type->FindProperty(property)->Set(nullptr, engine::Variant(url)); };
+    };
+    struct Case {
+        const char* name;
+        bool dist;
+        std::function<void(const std::string&)> setWeb;
+        std::string api;
+    };
+    const std::vector<Case> cases = {
+        {"production", true, [](const std::string& url) { SDKConfig::set_remoteWebServer(url); }, "https://acct.example/v1/"},
+        {"test", false, [](const std::string& url) { SDKConfig::set_remoteWebServerTest(url); }, "https://acct-test.example/v1/"},
+        {"production from the scripts", true, fromScripts("remoteWebServer"), "https://acct.example/v1/"},
+        {"test from the scripts", false, fromScripts("remoteWebServerTest"), "https://acct-test.example/v1/"},
+    };
+    for (const Case& c : cases) {
+        SDKConfig::Clear();  // the next use reads the settings file again
+        gm->isSDKDist = c.dist;
+        ASSERT_EQ(SDKConfig::loginAPI(), c.api + "login") << c.name;
+        c.setWeb("https://pages.example/");
+        EXPECT_EQ(SDKConfig::modifyPasswordPage(), "https://pages.example/vqmodifypass") << c.name;
+        EXPECT_EQ(SDKConfig::loginAPI(), c.api + "login") << c.name;
+        EXPECT_EQ(SDKConfig::ApiBase(), c.api) << c.name;
+    }
 }
 
 TEST_F(ConfigTest, DistributionSwitchPicksTheBaseAtEveryRead) {
-    SDKConfig::set_remoteWebServer("https://prod.example/");
-    SDKConfig::set_remoteWebServerTest("https://test.example/");
+    SetBases("https://prod.example/", "https://test.example/");
     EXPECT_EQ(SDKConfig::loginAPI(), "https://prod.example/v1/login");  // no game manager: production
     auto* gm = engine::GameObject::Create("GameManager").AddComponent<Com::Vossa::Framework::Manager::GameManager>();
     gm->isSDKDist = false;
@@ -74,7 +105,7 @@ TEST_F(ConfigTest, ScriptsSeeTheSettingsButNotTheClientKey) {
     const engine::TypeInfo* type = engine::TypeRegistry::Global().FindByFullName("Vossa.EngineSDK.Core.SDKConfig");
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->FindProperty("clientkey"), nullptr);
-    SDKConfig::set_remoteWebServer("https://prod.example/");
+    SetBases("https://prod.example/");
     const engine::PropertyInfo* login = type->FindProperty("loginAPI");
     ASSERT_NE(login, nullptr);
     login->Set(nullptr, engine::Variant("https://evil.example/login"));

@@ -87,14 +87,14 @@ TEST_F(HttpClientTest, RepliesAreReadAsTheServiceMeansThem) {
     }
 }
 
-TEST_F(HttpClientTest, PlusSignsOutsideTheMessageArriveIntact) {
+TEST_F(HttpClientTest, EveryPlusInAReplyIsASpaceAndItsEscapeAPlus) {
     core::VossaCustomHTTP http;
-    Outcome o = Read(http, R"({"ret":0,"token":"a+b/c=","password":"p+w","email":"x+y@example.com","msg":"hi+there"})");
+    Outcome o = Read(http, R"({"ret":0,"realname":"Judy+Real","msg":"hi+there","token":"a\u002bb/c=","+key":"p\u002b+w"})");
     ASSERT_TRUE(o.success);
-    EXPECT_EQ(o.reply["token"], "a+b/c=");
-    EXPECT_EQ(o.reply["password"], "p+w");
-    EXPECT_EQ(o.reply["email"], "x+y@example.com");
+    EXPECT_EQ(o.reply["realname"], "Judy Real");
     EXPECT_EQ(o.reply["msg"], "hi there");
+    EXPECT_EQ(o.reply["token"], "a+b/c=");
+    EXPECT_EQ(o.reply[" key"], "p+ w");
 }
 
 TEST_F(HttpClientTest, AnUnreadableReplyIsLoggedWithoutItsText) {
@@ -123,7 +123,7 @@ class NativeRoadTest : public AccountTest {
 protected:
     void SetUp() override {
         AccountTest::SetUp();
-        core::SDKConfig::set_remoteWebServer("https://127.0.0.1:9/");
+        SetBases("https://127.0.0.1:9/");
         StartClient(false);
     }
     // The requests the host was asked for: (url, body, tag).

@@ -210,6 +210,50 @@ TEST_F(KeyChainTest, OlderAndDamagedStores) {
     }
 }
 
+TEST_F(KeyChainTest, ASecretWithoutItsKeyIsWrittenBackAsStored) {
+    testsupport::ConsoleCapture console;
+    const std::filesystem::path keyFile = ext::AccountSecrets::KeyFilePath();
+    const std::filesystem::path away = keyFile.string() + ".away";
+    {
+        KeyChainForEngine kc;
+        kc.setAccount(1, "G_0001", "guest-pw", std::string("G_0001"));
+        kc.setRecentLoginAccount(1, "G_0001", "guest-pw", std::nullopt);
+        kc.setAccount(2, "lena", "lena-pw", std::string("lena"));
+    }
+    const nlohmann::ordered_json before = Stored();
+
+    // The key is gone for a while: the secrets read as empty, and saves caused by other records,
+    // which make a new key, must not write "" over them.
+    std::filesystem::rename(keyFile, away);
+    Restart();
+    {
+        KeyChainForEngine kc;
+        EXPECT_EQ(kc.Find("G_0001")->KeyString, "");
+        EXPECT_TRUE(console.Contains("A protected account secret could not be read"));
+        kc.setAccount(2, "lena", "lena-new-pw", std::string("lena"));  // a new value replaces its sealed text
+        kc.setAccount(51, "fb-1", "fb-token", std::string("Fay"));
+        kc.Save();
+    }
+    const nlohmann::ordered_json during = Stored();
+    for (const char* key : {"G_0001", "RecentLoginInAccount"})
+        EXPECT_EQ(during[key]["KeyString"], before[key]["KeyString"]) << key;
+    EXPECT_NE(during["lena"]["KeyString"], before["lena"]["KeyString"]);
+    Restart();
+    {
+        KeyChainForEngine kc;
+        EXPECT_EQ(kc.Find("lena")->KeyString, "lena-new-pw");  // under the interim key
+        kc.MarkAsRealNamed("G_0001");
+    }
+
+    // The old key is back: the guest signs in again.
+    std::filesystem::rename(away, keyFile);
+    Restart();
+    KeyChainForEngine kc;
+    EXPECT_EQ(kc.Find("G_0001")->KeyString, "guest-pw");
+    EXPECT_EQ(kc.getRecentLoginAccount()->KeyString, "guest-pw");
+    EXPECT_TRUE(kc.Find("G_0001")->isRealnamed);
+}
+
 TEST_F(KeyChainTest, TheTokenPreferenceIsProtectedToo) {
     using Com::Vossa::Framework::Utils::Util;
     Util::SetString("vossaToken", "clear-legacy-token", false);

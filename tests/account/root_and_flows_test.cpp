@@ -144,7 +144,7 @@ TEST_F(FlowFormTest, OutsideLoginForms) {
 
 TEST_F(FlowFormTest, VerificationTextsThatAreRefusedSendNothing) {
     StartClient(false);
-    core::SDKConfig::set_remoteWebServer("https://127.0.0.1:9/");
+    SetBases("https://127.0.0.1:9/");
     bridge_.current = 53;
     for (const char* text : {"not json", "[1]", R"({"platform_type":"51"})", R"({"platform_type":1.5})",
                              R"({"platform_type":53,"vossa_extra":"not an object"})", R"({"platform_type":53,"vossa_extra":{"a":1}})",
@@ -187,7 +187,7 @@ TEST_F(FlowFormTest, FlowsThatCannotStartSayWhy) {
 
 TEST_F(FlowFormTest, ErrorEventsAreTakenWhenTheRequestIsSent) {
     StartClient(false);
-    core::SDKConfig::set_remoteWebServer("https://127.0.0.1:9/");
+    SetBases("https://127.0.0.1:9/");
     std::vector<std::string> early, late;
     Subscription a(AuthSystem::OnLoginError(), [&](core::ErrorCode, const std::string& m) { early.push_back(m); });
     auth().Login(2, "u", "p");

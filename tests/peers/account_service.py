@@ -15,6 +15,9 @@ one JSON object per answer. Every request is checked as the real service checks 
 A request that fails a check answers ret 1002 (fields) or 1004 (signature). The service keeps
 accounts, guests, phone codes, real-name data and outside-platform accounts in memory.
 
+Answers spell every space inside a value as "+" and every plus sign as the escape \\u002b, since
+the client reads each "+" of an answer as a space.
+
 A second, plain-HTTP listener on 127.0.0.1 is the tests' control channel:
 
   GET  /requests        every request so far: path, endpoint, base, fields (in order), problem
@@ -90,7 +93,7 @@ class Service:
         return str(self.next_nid)
 
     def new_token(self):
-        # "+", "/" and "=" inside: a client that decodes "+" in the reply breaks them.
+        # "+", "/" and "=" inside: the "+" reaches the client only through its escape.
         return f"{self.marker}tok+{secrets.token_hex(4)}/="
 
     def by_nid(self, nid, token):
@@ -158,7 +161,7 @@ class Service:
         if rec is None:
             return {"ret": 1020}
         if rec["password"] != v.get("password"):
-            return {"ret": 1009, "msg": "wrong+password, try+again"}
+            return {"ret": 1009, "msg": "wrong password, try again"}
         rec["token"] = self.new_token()
         return {"ret": 0, "nid": rec["nid"], "token": rec["token"]}
 
@@ -253,7 +256,7 @@ class Service:
         else:
             rec = self.by_nid(v.get("openid"), v.get("token"))
         if rec is None:
-            return {"ret": 1012, "msg": "token+verify+failed"}
+            return {"ret": 1012, "msg": "token verify failed"}
         form = {k: val for k, val in v.items() if k not in SIGNATURE + ["nid", "ntoken", "openid", "token"]}
         rec["bound"].append(form)
         return {"ret": 0}
@@ -272,6 +275,12 @@ class Service:
                 f["count"] -= 1
                 return f
         return None
+
+
+def encode_reply(reply):
+    # Compact separators: the only spaces left are inside values.
+    text = json.dumps(reply, ensure_ascii=False, separators=(",", ":"))
+    return text.replace("+", "\\u002b").replace(" ", "+").encode("utf-8")
 
 
 def make_handler(service):
@@ -328,7 +337,7 @@ def make_handler(service):
                         ret, problem = service.check(endpoint, fields)
                         entry["problem"] = problem
                         if ret:
-                            reply = {"ret": ret, "msg": problem.replace(" ", "+")}
+                            reply = {"ret": ret, "msg": problem}
                         else:
                             fault = service.take_fault(endpoint)
                             reply = service.serve(endpoint, dict(fields[:-3]))
@@ -352,7 +361,7 @@ def make_handler(service):
                     except OSError:
                         pass
                     return
-            self.answer(200, json.dumps(reply, ensure_ascii=False).encode("utf-8"))
+            self.answer(200, encode_reply(reply))
 
     return Handler
 

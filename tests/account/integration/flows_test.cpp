@@ -42,8 +42,7 @@ protected:
     void SetUpService(bool untrusted) {
         peer_ = std::make_unique<AccountServicePeer>(kClientId, kClientKey, kMarker, untrusted);
         ASSERT_TRUE(peer_->running());
-        ASSERT_TRUE(core::SDKConfig::set_remoteWebServer(peer_->WebBase()));
-        ASSERT_TRUE(core::SDKConfig::set_remoteWebServerTest(peer_->TestWebBase()));
+        ASSERT_TRUE(SetBases(peer_->WebBase(), peer_->TestWebBase()));
         core::SDKConfig::set_caFile(TestCerts::Get().ca);
         host::DeviceConfig device;
         device.caFile = TestCerts::Get().ca;
@@ -377,6 +376,45 @@ TEST_P(FlowsTest, EveryFlowEndToEndWithNoSecretInTheLogs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FlowsTest, ::testing::Values(Road::Host, Road::Managed), RoadName);
+
+// ---- logins the service refuses ----
+
+class LoginFailureTest : public ServiceTest {};
+
+TEST_P(LoginFailureTest, AnUnknownAccountForgetsOnlyTheGuestRecordsOfThatLogin) {
+    NewEmailAccount("lena@example.com", kPw);
+    NewGuest("device-a");
+    const auto [guest, guestPassword] = NewGuest("device-b");  // the current login: a guest
+    ASSERT_EQ(bridge_.current, 1);
+    keychain_->setAccount(1, "G_bound", std::string(kMarker) + "bound", std::string("G_bound"), std::string("mia@example.com"));
+    std::vector<std::string> keys = keychain_->Keys();
+
+    struct Step {
+        const char* name;
+        int32_t type;
+        std::string account, password;
+        bool serviceForgetsEveryone;
+        std::vector<std::string> forgotten;  // record keys that must go
+    };
+    const std::vector<Step> steps = {
+        {"an unknown e-mail account during a guest session", 2, "nobody@example.com", kPw, false, {}},
+        {"a guest the service no longer knows", 1, guest, guestPassword, true, {guest, "RecentLoginInAccount"}},
+        {"a bound guest whose e-mail is unknown", 1, "mia@example.com", std::string(kMarker) + "bound", false, {"G_bound"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.serviceForgetsEveryone) peer_->Control("/reset", Json::object());
+        const size_t errors = loginErrors.size();
+        auth().Login(s.type, s.account, s.password);
+        ASSERT_TRUE(Grows(loginErrors, errors));
+        EXPECT_EQ(loginErrors.back().first, ErrorCode::RetErrAccountNotExist);
+        std::erase_if(keys, [&](const std::string& k) { return std::ranges::count(s.forgotten, k) > 0; });
+        EXPECT_EQ(keychain_->Keys(), keys);
+        EXPECT_EQ(bridge_.current, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LoginFailureTest, ::testing::Values(Road::Host, Road::Managed), RoadName);
 
 // ---- faults ----
 
