@@ -16,10 +16,12 @@
 #include "core/Platform.h"
 #include "app/PlatformAdapter.h"
 #include "host/HostTest.h"
+#include "net/LoopbackServers.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/host/HttpPlugin.h"
 #include "support/ConsoleCapture.h"
+#include "support/NginxServer.h"
 
 using Com::Vossa::Framework::Net::NetEvent;
 using Com::Vossa::Framework::Net::NetworkManager;
@@ -168,6 +170,44 @@ TEST_F(HostHttpTest, AnUntrustedCertificateIsRefused) {
         EXPECT_EQ(e.payload.bytes(), "-1");
     }
     std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+// What was sent to a verified server (an account form with its password) never goes on to a plain
+// one: a redirect off https is refused, and the plain server sees nothing.
+TEST_F(HostHttpTest, RedirectsFromHttpsNeverGoToPlainHttp) {
+    nettest::TestCertificates certs;
+    ASSERT_TRUE(certs.ok());
+    host::DeviceConfig device;
+    device.caFile = certs.ca();
+    activity().Reset(device);
+    Platform::Init();
+    nettest::PeerProcess tls({"/usr/bin/python3", nettest::PeerScript("http_peer.py"), "--cert", certs.cert(), "--key", certs.key()});
+    const std::string tlsBase = "127.0.0.1:" + std::to_string(tls.ReadPort());
+    testsupport::NginxServer plain({root_, "location / { return 200 \"plain\"; }"});
+    auto redirect = [&](const std::string& scheme, int status, const std::string& location) {
+        return scheme + "://" + tlsBase + "/answer?status=" + std::to_string(status) + "&location=" + location;
+    };
+
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string post;
+        std::string payload;  // the answer starts with this
+    };
+    const std::vector<Case> cases = {
+        {"307 keeps the form", redirect("https", 307, plain.BaseUrl() + "login"), "account=a&password=hunter2", "-1"},
+        {"302 to a GET", redirect("https", 302, plain.BaseUrl() + "page"), "", "-1"},
+        {"scheme in capitals", redirect("HTTPS", 307, plain.BaseUrl() + "login"), "password=hunter2", "-1"},
+        {"https to https is followed", redirect("https", 307, "https://" + tlsBase + "/echo"), "password=hunter2",
+         R"({"method": "POST")"},
+    };
+    int key = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NetEvent e = Request(c.url, c.post, key++);
+        EXPECT_TRUE(e.payload.bytes().starts_with(c.payload)) << e.payload.bytes();
+        EXPECT_EQ(plain.SettledAccessLog().size(), 0u) << "a request reached the plain-http server";
+    }
 }
 
 TEST_F(HostHttpTest, RequestBodiesAndAnswersAreNotLogged) {
