@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -239,11 +238,12 @@ TEST_F(HostHttpTest, ConcurrentRequestsKeepTheirTags) {
 
 // Ending the host (a new app start) abandons running requests at once, without an answer.
 TEST_F(HostHttpTest, ResetAbandonsRunningRequests) {
-    HttpPeer peer;
-    ASSERT_GT(peer.port(), 0);
+    nettest::PeerProcess peer({"/usr/bin/python3", nettest::PeerScript("http_peer.py"), "--report"});
+    const int port = peer.ReadPort();
+    ASSERT_GT(port, 0);
     events_.clear();
-    Platform::HttpRequest(peer.Url("/slow"), "", "1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Platform::HttpRequest("http://127.0.0.1:" + std::to_string(port) + "/answer?sleep=3&text=late", "", "1");
+    ASSERT_TRUE(peer.WaitFor("request GET /answer")) << "the request is in flight";
     const auto start = std::chrono::steady_clock::now();
     activity().Reset();
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
