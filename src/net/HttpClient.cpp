@@ -293,8 +293,7 @@ HttpResponse HttpClient::Perform() {
 
     char errorText[CURL_ERROR_SIZE] = {0};
     const long timeoutMs = static_cast<long>(timeoutSeconds_) * 1000L;
-    curl_easy_setopt(h, CURLOPT_URL, url_.c_str());
-    engine::curl::ApplyCommon(h, {.protocols = "http,https",
+    engine::curl::ApplyCommon(h, url_.c_str(), {.protocols = "http,https",
                                   .followRedirects = false,
                                   .connectTimeoutMs = timeoutMs,
                                   .timeoutMs = timeoutMs,

@@ -11,6 +11,7 @@
 #endif
 #include <asio.hpp>
 
+#include <chrono>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -48,12 +49,21 @@ void SetTimeout(tcp::socket& socket, int option, int seconds) {
 // One socket from one connect. Touched only on the I/O thread after it is made; completions hold
 // it alive and test whether it is still the client's current connection.
 struct SocketClientConnection {
-    explicit SocketClientConnection(asio::io_context& io) : socket(io), resolver(io) {}
+    explicit SocketClientConnection(asio::io_context& io) : socket(io), resolver(io), sendTimer(io) {}
     tcp::socket socket;
     tcp::resolver resolver;
     std::array<char, SocketClient::MAX_READ> byteBuffer{};
     std::deque<std::string> outQueue;
     std::string writing;  // the batch in flight; empty when none
+    size_t written = 0;   // of `writing`, taken by the system
+    // Handed over by WriteMessage and not yet taken by the system; written on both threads.
+    std::atomic<size_t> unsent{0};
+    // The send time-out: the system must take some of a waiting batch this often.
+    int sendTimeoutSeconds = 0;
+    int receiveTimeoutSeconds = 0;
+    asio::steady_timer sendTimer;
+    bool sendTimerArmed = false;
+    std::chrono::steady_clock::time_point lastProgress;
     bool closed = false;
 };
 
@@ -121,6 +131,7 @@ struct SocketClient::Impl {
         conn.closed = true;
         asio::error_code ignored;
         conn.resolver.cancel();
+        conn.sendTimer.cancel();
         conn.socket.shutdown(tcp::socket::shutdown_both, ignored);
         conn.socket.close(ignored);
         conn.outQueue.clear();
@@ -157,6 +168,23 @@ struct SocketClient::Impl {
         if (conn != current) return;
         Debugger::LogWarning("OnDisconnected > {0} type:>{1}", message, DisTypeName(type));
         ShutSocket(*DetachLocked());
+        RaiseDisconnected(type, message);
+    }
+
+    // Main thread, without the lock (the socket is shut on the I/O thread, which is waited for).
+    void Disconnect(const ConnectionPtr& conn, DisType type, const std::string& message) {
+        {
+            std::lock_guard guard(lock);
+            // The I/O thread may have found it broken first and said so.
+            if (conn != current) return;
+            Debugger::LogWarning("OnDisconnected > {0} type:>{1}", message, DisTypeName(type));
+            DetachLocked();
+        }
+        CloseSocketOf(conn);
+        RaiseDisconnected(type, message);
+    }
+
+    static void RaiseDisconnected(DisType type, const std::string& message) {
         Debugger::Log("Close Socket");
         NetworkManager::AddEvent(type == DisType::Exception ? Protocal::Exception : Protocal::Disconnect,
                                  LuaBytes::FromText(message));
@@ -202,8 +230,8 @@ struct SocketClient::Impl {
         asio::post(io, [this, conn, old, ipv6, host, port, sendTimeout, receiveTimeout] {
             if (old) ShutSocket(*old);
             if (conn->closed) return;
-            sendTimeoutSeconds = sendTimeout;
-            receiveTimeoutSeconds = receiveTimeout;
+            conn->sendTimeoutSeconds = sendTimeout;
+            conn->receiveTimeoutSeconds = receiveTimeout;
             conn->resolver.async_resolve(ipv6 ? tcp::v6() : tcp::v4(), host, port,
                                          [this, conn](const asio::error_code& ec, Results results) {
                                              // A name that does not resolve is a connect that failed: nothing.
@@ -212,9 +240,6 @@ struct SocketClient::Impl {
                                          });
         });
     }
-
-    int sendTimeoutSeconds = 1;     // I/O thread
-    int receiveTimeoutSeconds = 2;  // I/O thread
 
     // I/O thread: opens the socket for the next address and begins connecting to it.
     void OpenAndConnect(const ConnectionPtr& conn, const Results& results, Results::const_iterator next) {
@@ -239,8 +264,8 @@ struct SocketClient::Impl {
             }
             return;
         }
-        SetTimeout(conn->socket, SO_SNDTIMEO, sendTimeoutSeconds);
-        SetTimeout(conn->socket, SO_RCVTIMEO, receiveTimeoutSeconds);
+        SetTimeout(conn->socket, SO_SNDTIMEO, conn->sendTimeoutSeconds);
+        SetTimeout(conn->socket, SO_RCVTIMEO, conn->receiveTimeoutSeconds);
         conn->socket.async_connect(endpoint, [this, conn, results, next](const asio::error_code& e) {
             OnConnect(conn, e, results, next);
         });
@@ -319,38 +344,89 @@ struct SocketClient::Impl {
 
     // Main thread, from the pump.
     void WriteMessage(std::string frame) {
-        std::lock_guard guard(lock);
-        if (!current || !isConnected.load(std::memory_order_acquire)) {
-            Debugger::LogWarning("WriteMessage failed because not connected.");
-            return;
-        }
-        try {
-            asio::post(io, [this, conn = current, frame = std::move(frame)]() mutable {
-                if (conn->closed) return;
-                conn->outQueue.push_back(std::move(frame));
-                if (conn->writing.empty()) StartWrite(conn);
-            });
-        } catch (const std::exception& e) {
-            Debugger::LogError("WriteMessage Exception: {0}", e.what());
-        }
-    }
-
-    // I/O thread. One write in flight per socket: the frames queued meanwhile go out together next,
-    // in order.
-    void StartWrite(const ConnectionPtr& conn) {
-        if (conn->outQueue.empty() || conn->closed) return;
-        conn->writing.clear();
-        for (std::string& f : conn->outQueue) conn->writing += f;
-        conn->outQueue.clear();
-        asio::async_write(conn->socket, asio::buffer(conn->writing), [this, conn](const asio::error_code& ec, size_t) {
-            conn->writing.clear();
-            if (conn->closed) return;
-            if (ec) {
-                // The read side reports the broken connection.
-                Debugger::LogError("OnWrite exception--->>>" + ec.message());
+        ConnectionPtr full;
+        size_t unsent = 0;
+        {
+            std::lock_guard guard(lock);
+            if (!current || !isConnected.load(std::memory_order_acquire)) {
+                Debugger::LogWarning("WriteMessage failed because not connected.");
                 return;
             }
+            unsent = current->unsent.load(std::memory_order_acquire);
+            // A frame larger than the bound still goes when nothing else waits.
+            if (unsent > 0 && unsent + frame.size() > kMaxUnsentBytes) {
+                full = current;
+            } else {
+                current->unsent.fetch_add(frame.size(), std::memory_order_acq_rel);
+                try {
+                    asio::post(io, [this, conn = current, frame = std::move(frame)]() mutable {
+                        if (conn->closed) return;
+                        conn->outQueue.push_back(std::move(frame));
+                        StartWrite(conn);
+                    });
+                } catch (const std::exception& e) {
+                    Debugger::LogError("WriteMessage Exception: {0}", e.what());
+                }
+                return;
+            }
+        }
+        Disconnect(full, DisType::Exception,
+                   "SocketException: send buffer full: " + std::to_string(unsent) + " bytes wait unsent, at most " +
+                       std::to_string(kMaxUnsentBytes));
+    }
+
+    // I/O thread. One batch in flight per socket: the frames queued meanwhile go out together next,
+    // in order.
+    void StartWrite(const ConnectionPtr& conn) {
+        if (conn->closed || !conn->writing.empty() || conn->outQueue.empty()) return;
+        for (std::string& f : conn->outQueue) conn->writing += f;
+        conn->outQueue.clear();
+        conn->written = 0;
+        conn->lastProgress = std::chrono::steady_clock::now();
+        ArmSendTimer(conn);
+        WriteSome(conn);
+    }
+
+    // I/O thread. Writes the rest of the batch piece by piece, so that each piece the system takes
+    // counts as progress for the send time-out.
+    void WriteSome(const ConnectionPtr& conn) {
+        const asio::const_buffer rest(conn->writing.data() + conn->written, conn->writing.size() - conn->written);
+        conn->socket.async_write_some(rest, [this, conn](const asio::error_code& ec, size_t n) {
+            if (conn->closed || ec) {
+                conn->writing.clear();
+                // The read side reports the broken connection.
+                if (!conn->closed) Debugger::LogError("OnWrite exception--->>>" + ec.message());
+                return;
+            }
+            conn->written += n;
+            conn->unsent.fetch_sub(n, std::memory_order_acq_rel);
+            conn->lastProgress = std::chrono::steady_clock::now();
+            if (conn->written < conn->writing.size()) {
+                WriteSome(conn);
+                return;
+            }
+            conn->writing.clear();
             StartWrite(conn);
+        });
+    }
+
+    // I/O thread. asio's writes never block, so the socket's own send time-out never fires: this
+    // timer does its work, waking at the last progress plus the time-out while a batch waits.
+    void ArmSendTimer(const ConnectionPtr& conn) {
+        if (conn->sendTimeoutSeconds <= 0 || conn->sendTimerArmed) return;
+        conn->sendTimerArmed = true;
+        conn->sendTimer.expires_at(conn->lastProgress + std::chrono::seconds(conn->sendTimeoutSeconds));
+        conn->sendTimer.async_wait([this, conn](const asio::error_code& ec) {
+            conn->sendTimerArmed = false;
+            if (ec || conn->closed || conn->writing.empty()) return;
+            if (std::chrono::steady_clock::now() - conn->lastProgress < std::chrono::seconds(conn->sendTimeoutSeconds)) {
+                ArmSendTimer(conn);
+                return;
+            }
+            std::lock_guard guard(lock);
+            OnDisconnectedLocked(conn, DisType::Exception,
+                                 "SocketException: send timed out: the server took nothing for " +
+                                     std::to_string(conn->sendTimeoutSeconds) + " s");
         });
     }
 
@@ -421,6 +497,11 @@ size_t SocketClient::RemainingBytes() const {
 size_t SocketClient::PendingActions() const {
     std::lock_guard guard(impl_->lock);
     return impl_->events.size();
+}
+
+size_t SocketClient::UnsentBytes() const {
+    std::lock_guard guard(impl_->lock);
+    return impl_->current ? impl_->current->unsent.load(std::memory_order_acquire) : 0;
 }
 
 bool SocketClient::IsConnected() const { return impl_->isConnected.load(std::memory_order_acquire); }

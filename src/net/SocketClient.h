@@ -10,6 +10,16 @@
 // nothing after it; a read error or received data that is not a frame closes and raises 102. Close
 // raises no event.
 //
+// Sending: a connection holds at most kMaxUnsentBytes that the system has not taken yet (a server
+// that stops reading fills the system's buffers first; one frame larger than that still goes when
+// nothing else waits). A send that would go past it closes the connection and raises 102
+// "SocketException: send buffer full ..." instead of queuing: that frame and what waits in the
+// client are dropped, so the server gets a prefix of the stream, never one with a hole in it.
+// While bytes wait, the system must take some at least every GameConfig::tcpSendTimeout seconds
+// (read when connecting; 0 or less: no limit), else the connection closes with 102
+// "SocketException: send timed out ...". Either is logged once, as any 102 is; later sends are
+// those of a closed connection.
+//
 // Locks: `lock_` (the socket client's lock) guards the action queue, the current connection, the
 // receive buffer and its parse, and the receive cipher. Events are queued from inside it (the event
 // lock is taken inside this lock, never the other way round). No caller waits for the I/O thread
@@ -29,6 +39,8 @@ public:
     enum class NetActionType { Connect = 0, Message = 1, Logout = 2 };
     enum class DisType { Exception = 0, Disconnect = 1 };
     static constexpr int MAX_READ = 8192;
+    // Far above any burst of game messages, small enough that a stalled server costs little.
+    static constexpr size_t kMaxUnsentBytes = 4u << 20;
 
     SocketClient();
     ~SocketClient();  // closes without an event and ends the I/O thread
@@ -50,6 +62,8 @@ public:
 
     size_t RemainingBytes() const;
     size_t PendingActions() const;
+    // Bytes of the current connection's sends that the system has not taken yet.
+    size_t UnsentBytes() const;
     bool WithMsgSN() const { return withMsgSN_.load(std::memory_order_relaxed); }
     void SetWithMsgSN(bool on) { withMsgSN_.store(on, std::memory_order_relaxed); }
     bool IsConnected() const;

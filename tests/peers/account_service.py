@@ -24,7 +24,8 @@ A second, plain-HTTP listener on 127.0.0.1 is the tests' control channel:
   GET  /state           accounts, phone codes, outside accounts
   POST /fault           {"endpoint": "login", "kind": K, "count": 1, "seconds": 7}; K is one of
                         delay (answer after `seconds`), http500, notjson, missingkeys (ret 0 and
-                        nothing else), oversize (a JSON answer over 1 MiB), drop (close unanswered)
+                        nothing else), oversize (a JSON answer over 1 MiB), drop (close unanswered),
+                        redirect (answer `status`, 307 unless given, with Location `location`)
   POST /config          {"rstatus": 2}
   POST /reset           forget everything but the settings
 
@@ -290,9 +291,11 @@ def make_handler(service):
         def log_message(self, *args):
             pass
 
-        def answer(self, code, body, content_type="application/json"):
+        def answer(self, code, body, content_type="application/json", headers=()):
             self.send_response(code)
             self.send_header("Content-Type", content_type)
+            for name, value in headers:
+                self.send_header(name, value)
             self.send_header("Content-Length", str(len(body)))
             self.send_header("Connection", "close")
             self.end_headers()
@@ -354,6 +357,9 @@ def make_handler(service):
                 elif kind == "oversize":
                     pad = "x" * (1024 * 1024 + 16)
                     return self.answer(200, json.dumps({"ret": 0, "pad": pad}).encode())
+                elif kind == "redirect":
+                    return self.answer(int(fault.get("status", 307)), b"", "text/plain",
+                                       [("Location", fault["location"])])
                 elif kind == "drop":
                     self.close_connection = True
                     try:

@@ -11,9 +11,17 @@ Scripted mode (default): the test drives it line by line on stdin and reads its 
   burst COUNT MSGID SIZE     writes COUNT frames of SIZE payload bytes in one write
   sleep SECONDS
   close                      closes the newest connection
+  resume                     (with --stall) starts reading the newest connection, counting frames
+  tally                      reports what the counting reader of the newest connection has read:
+                             whole frames, bytes, and breaks (a frame whose MSGID is not the one
+                             before it plus 1)
   ping                       answers "pong" once every earlier command is done
 Reports:
   port N | accepted CONN | frame CONN MSGID SN HEXPAYLOAD HEXWIREBODY | eof CONN | bad CONN TEXT | pong
+  tally CONN FRAMES BYTES BREAKS
+
+--stall: a server that stops reading. Connections are accepted and not read from until "resume";
+what the client sends piles up in the system's buffers and then in the client.
 
 Echo mode (--echo, the demo's game server): answers every frame MSGID with frame MSGID + 1 whose
 payload is b"echo: " + the payload, in the layout given by --sn and the cipher given by --key.
@@ -105,11 +113,13 @@ class Codec:
 
 
 class Scripted:
-    def __init__(self, server):
+    def __init__(self, server, stall=False):
         self.server = server
         self.codec = Codec()
         self.lock = threading.Lock()
         self.conns = []
+        self.stall = stall
+        self.tallies = {}
 
     def say(self, *words):
         with self.lock:
@@ -126,18 +136,24 @@ class Scripted:
             self.conns.append(conn)
             cid = len(self.conns)
             self.say("accepted", cid)
-            threading.Thread(target=self.read_loop, args=(conn, cid), daemon=True).start()
+            if not self.stall:
+                threading.Thread(target=self.read_loop, args=(conn, cid), daemon=True).start()
 
-    def read_loop(self, conn, cid):
-        buf = b""
+    def received(self, conn, cid, size):
+        """What the connection receives, read by read, until it ends (reported as "eof")."""
         while True:
             try:
-                data = conn.recv(65536)
+                data = conn.recv(size)
             except OSError:
                 data = b""
             if not data:
                 self.say("eof", cid)
                 return
+            yield data
+
+    def read_loop(self, conn, cid):
+        buf = b""
+        for data in self.received(conn, cid, 65536):
             buf += data
             try:
                 frames, buf = self.codec.cut(buf)
@@ -146,6 +162,22 @@ class Scripted:
                 return
             for msg_id, sn, payload, wire in frames:
                 self.say("frame", cid, msg_id, sn, payload.hex() or "-", wire.hex())
+
+    def tally_loop(self, conn, cid):
+        """Reads without reporting each frame (they may be many and large): counts them."""
+        buf = b""
+        tally = self.tallies[cid]
+        last = None
+        for data in self.received(conn, cid, 1 << 20):
+            buf += data
+            frames, buf = self.codec.cut(buf)
+            with self.lock:
+                for msg_id, _, _, _ in frames:
+                    if last is not None and msg_id != (last + 1) % 65536:
+                        tally[2] += 1
+                    last = msg_id
+                tally[0] += len(frames)
+                tally[1] += len(data)
 
     def newest(self):
         return self.conns[-1]
@@ -177,6 +209,15 @@ class Scripted:
                     conn = self.newest()
                     conn.shutdown(socket.SHUT_RDWR)
                     conn.close()
+                elif cmd == "resume":
+                    cid = len(self.conns)
+                    self.tallies[cid] = [0, 0, 0]
+                    threading.Thread(target=self.tally_loop, args=(self.newest(), cid), daemon=True).start()
+                elif cmd == "tally":
+                    cid = len(self.conns)
+                    with self.lock:
+                        frames, count, breaks = self.tallies.get(cid, [0, 0, 0])
+                    self.say("tally", cid, frames, count, breaks)
                 elif cmd == "ping":
                     self.say("pong")
             except Exception as e:
@@ -207,6 +248,7 @@ def main():
     ap.add_argument("--sn", action="store_true")
     ap.add_argument("--key", default="")
     ap.add_argument("--port-file", default="")
+    ap.add_argument("--stall", action="store_true")
     a = ap.parse_args()
     if a.selftest:
         return selftest()
@@ -225,7 +267,7 @@ def main():
     if a.echo:
         echo_serve(server, Codec(a.sn, bytes.fromhex(a.key) if a.key else None))
     else:
-        Scripted(server).run()
+        Scripted(server, a.stall).run()
     return 0
 
 

@@ -2,7 +2,8 @@
 """Loopback HTTP peer for the network tests, standard library only.
 
 Binds 127.0.0.1 on a port the system chooses, prints "port N" first and serves until killed;
-with --cert and --key it speaks TLS.
+with --cert and --key it speaks TLS. With --report it prints "request METHOD PATH" as soon as a
+request's head has arrived, before answering it.
 
   *  /echo     200, JSON {"method", "path", "headers": [[name, value], ...], "body": hex}
   *  /answer   an answer built from the query: status (200), ct (Content-Type, none when absent),
@@ -15,6 +16,7 @@ import json
 import socketserver
 import ssl
 import sys
+import threading
 import time
 import urllib.parse
 
@@ -26,6 +28,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def handle_any(self):
+        if self.server.report:
+            with self.server.report_lock:
+                sys.stdout.write("request %s %s\n" % (self.command, self.path))
+                sys.stdout.flush()
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
         url = urllib.parse.urlsplit(self.path)
@@ -65,14 +71,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+    report = False
+    report_lock = threading.Lock()
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cert")
     ap.add_argument("--key")
+    ap.add_argument("--report", action="store_true")
     a = ap.parse_args()
     server = Server(("127.0.0.1", 0), Handler)
+    server.report = a.report
     if a.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(a.cert, a.key)

@@ -160,6 +160,38 @@ std::vector<NginxServer::Access> NginxServer::AccessLog() const {
     return out;
 }
 
+std::vector<NginxServer::Access> NginxServer::SettledAccessLog() const {
+    static int probes = 0;
+    const std::string uri = "/vossa-settle-" + std::to_string(++probes);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
+    bool answered = false;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const std::string request = "GET " + uri + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            char buf[4096];
+            while (recv(fd, buf, sizeof buf, 0) > 0) answered = true;
+        }
+    }
+    close(fd);
+    if (!answered) throw std::runtime_error("nginx did not answer " + uri);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<Access> log = AccessLog();
+        const auto probe = std::find_if(log.begin(), log.end(), [&](const Access& a) { return a.uri == uri; });
+        if (probe != log.end()) {
+            log.erase(probe, log.end());
+            std::erase_if(log, [](const Access& a) { return a.uri.starts_with("/vossa-settle-"); });
+            return log;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    throw std::runtime_error("nginx did not log " + uri);
+}
+
 int NginxServer::MaxInFlight(const std::vector<Access>& log) {
     // Both times are cut to milliseconds, so a computed start can be up to 1 ms early: starts are
     // moved 1 ms later, which never makes two sequential requests look concurrent. The most

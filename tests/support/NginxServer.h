@@ -46,6 +46,10 @@ public:
 
     // The access log so far, in the order nginx wrote it.
     std::vector<Access> AccessLog() const;
+    // The access log of every request that ended before this call. nginx may log a request just
+    // after its answer left, so this makes one request of its own and waits until that is logged;
+    // that request is not listed. Throws std::runtime_error when nginx does not answer or log it.
+    std::vector<Access> SettledAccessLog() const;
     // The largest number of requests whose [start, end] intervals overlap at one moment.
     static int MaxInFlight(const std::vector<Access>& log);
     // Entries whose URI is exactly this ("/filelist").

@@ -1,6 +1,8 @@
 #include "platform/engine/Curl.h"
 
+#include <cctype>
 #include <mutex>
+#include <string_view>
 
 namespace engine::curl {
 
@@ -10,11 +12,25 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void ApplyCommon(CURL* easy, const EasyOptions& o) {
+namespace {
+
+// curl reads the scheme in any case.
+bool IsHttpsUrl(std::string_view url) {
+    constexpr std::string_view https = "https:";
+    if (url.size() < https.size()) return false;
+    for (size_t i = 0; i < https.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != https[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void ApplyCommon(CURL* easy, const char* url, const EasyOptions& o) {
+    curl_easy_setopt(easy, CURLOPT_URL, url);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, o.protocols);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, o.followRedirects ? 1L : 0L);
     if (o.followRedirects) {
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.redirectProtocols);
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(url) ? "https" : o.redirectProtocols);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, o.maxRedirects);
     }
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

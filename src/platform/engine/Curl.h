@@ -4,11 +4,13 @@
 //
 //   engine::curl::GlobalInit();               // before the first handle
 //   CURL* easy = curl_easy_init();
-//   engine::curl::ApplyCommon(easy, {.protocols = "http,https", .timeoutMs = 10000});
+//   engine::curl::ApplyCommon(easy, url, {.protocols = "http,https", .timeoutMs = 10000});
 //
-// ApplyCommon always verifies the peer's certificate and host name and keeps curl from using
-// signals (the roads run on worker threads). What differs between roads is in EasyOptions; what
-// only one road needs (headers, cookies, ranges, callbacks) stays with that road.
+// ApplyCommon sets the URL, always verifies the peer's certificate and host name and keeps curl
+// from using signals (the roads run on worker threads). A request that starts on https is never
+// redirected off it: what was meant for a verified server (a login form, a token) must not go on
+// to a plain-http one. What differs between roads is in EasyOptions; what only one road needs
+// (headers, cookies, ranges, callbacks) stays with that road.
 #include <curl/curl.h>
 
 namespace engine::curl {
@@ -20,7 +22,7 @@ struct EasyOptions {
     // The schemes a URL may use, in curl's list form.
     const char* protocols = "http,https";
     // Redirects are followed only when asked: at most maxRedirects hops, each to one of
-    // redirectProtocols.
+    // redirectProtocols; from an https URL, each to https only.
     bool followRedirects = false;
     const char* redirectProtocols = "http,https";
     long maxRedirects = 8;
@@ -33,6 +35,6 @@ struct EasyOptions {
     const char* caFile = nullptr;
 };
 
-void ApplyCommon(CURL* easy, const EasyOptions& options);
+void ApplyCommon(CURL* easy, const char* url, const EasyOptions& options);
 
 }  // namespace engine::curl

@@ -46,6 +46,7 @@ struct Transfer {
     bool fileUrls = true;
     long lowSpeedSeconds = 0;
     long lowSpeedBytes = 1;
+    std::string caFile;
 
     // Worker thread only.
     std::weak_ptr<Transfer> self;
@@ -174,14 +175,14 @@ private:
         }
         t->easy = easy;
         t->self = t;
-        curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
-        curl::ApplyCommon(easy, {.protocols = t->fileUrls ? "http,https,file" : "http,https",
+        curl::ApplyCommon(easy, t->url.c_str(), {.protocols = t->fileUrls ? "http,https,file" : "http,https",
                                  .followRedirects = true,
                                  .redirectProtocols = "http,https",
                                  .maxRedirects = kMaxRedirects,
                                  .connectTimeoutMs = t->connectTimeoutSeconds * 1000,
                                  .timeoutMs = t->timeoutSeconds * 1000,
-                                 .errorBuffer = t->errorBuffer});
+                                 .errorBuffer = t->errorBuffer,
+                                 .caFile = t->caFile.c_str()});
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::OnData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
@@ -381,6 +382,14 @@ void WebRequest::set_timeout(int seconds) { transfer_->timeoutSeconds = std::max
 void WebRequest::set_connectTimeout(int seconds) { transfer_->connectTimeoutSeconds = std::max(0, seconds); }
 void WebRequest::set_maxBodyBytes(std::uint64_t bytes) { transfer_->maxBodyBytes = bytes; }
 void WebRequest::set_allowFileUrls(bool allow) { transfer_->fileUrls = allow; }
+void WebRequest::set_caFile(std::string path) {
+    // The worker reads it when the transfer starts.
+    if (transfer_->sent) {
+        Console::Write(LogType::Warning, "WebRequest: the trust store cannot change once the request is sent");
+        return;
+    }
+    transfer_->caFile = std::move(path);
+}
 
 void WebRequest::SetLowSpeedTimeout(int seconds, long bytesPerSecond) {
     transfer_->lowSpeedSeconds = std::max(0, seconds);

@@ -23,8 +23,8 @@
 // process hold a whole large body in memory.
 //
 // URLs: http, https and file (unless turned off); redirects are followed between http and https
-// only (at most 8). HTTPS certificates and host names are verified against the system's trust
-// store.
+// only (at most 8), and from an https URL to https only. HTTPS certificates and host names are
+// verified against the system's trust store, or the one set_caFile names.
 //
 // Results:
 //   Success              the transfer completed and the status is below 400
@@ -76,6 +76,8 @@ public:
     // Ends the transfer with a transport error once fewer than bytesPerSecond arrive over
     // `seconds` in a row (a stalled server). 0 seconds turns it off (the default).
     void SetLowSpeedTimeout(int seconds, long bytesPerSecond = 1);
+    // A PEM trust store used instead of the system's; empty (the default) for the system's.
+    void set_caFile(std::string path);
     // Where the body goes; a DownloadHandlerBuffer unless set.
     void set_downloadHandler(std::shared_ptr<DownloadHandler> handler);
     DownloadHandler* downloadHandler() const;

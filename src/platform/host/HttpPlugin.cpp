@@ -27,9 +27,8 @@ HttpResult PerformHttp(const std::string& url, const std::string& postData, int 
     HttpResult result;
     CURL* curl = curl_easy_init();
     if (!curl) return result;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     const long timeoutMs = static_cast<long>(timeoutSeconds) * 1000L;
-    engine::curl::ApplyCommon(curl, {.protocols = "http,https",
+    engine::curl::ApplyCommon(curl, url.c_str(), {.protocols = "http,https",
                                      .followRedirects = true,
                                      .redirectProtocols = "http,https",
                                      .maxRedirects = 5,

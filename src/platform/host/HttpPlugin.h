@@ -6,7 +6,8 @@
 //
 // code 0: a 2xx answer; otherwise the HTTP status, or -1 when no answer came (transport error,
 // time-out, a scheme other than http/https). POST with postData as the body when postData is not
-// empty, else GET. Certificates are verified; redirects are followed within http and https.
+// empty, else GET. Certificates are verified; redirects are followed within http and https, and
+// from an https URL to https only (a refused hop answers -1, and nothing reaches its server).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

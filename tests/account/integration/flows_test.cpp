@@ -12,6 +12,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "support/ConsoleCapture.h"
+#include "support/NginxServer.h"
 
 namespace accounttest {
 namespace {
@@ -467,6 +468,20 @@ TEST_P(FaultsTest, AServerSignedByAnotherCaIsRefused) {
     EXPECT_EQ(loginErrors.back().first, ErrorCode::RetErrNetException);
     // The service never saw the request: the handshake failed first.
     EXPECT_TRUE(peer_->Requests().empty());
+}
+
+// The service's "https only" holds for every hop: a login answered by a redirect to plain http
+// fails, and the plain server, which would accept it, never sees the form.
+TEST_P(FaultsTest, ARedirectToPlainHttpNeverCarriesTheForm) {
+    testsupport::NginxServer plain({root_, R"(location / { return 200 '{"ret":0,"nid":"1","token":"t"}'; })"});
+    peer_->Control("/fault", {{"endpoint", "login"}, {"kind", "redirect"}, {"location", plain.BaseUrl() + "v1/login"}});
+    const size_t errors = loginErrors.size();
+    auth().Login(2, "someone@example.com", kPw);
+    ASSERT_TRUE(RunUntil([&] { return loginErrors.size() > errors && core::VossaHTTP::TaskCount() == 0; }))
+        << "the login did not fail";
+    EXPECT_EQ(loginErrors.back().first, ErrorCode::RetErrNetException);
+    EXPECT_TRUE(logins.empty());
+    EXPECT_EQ(plain.SettledAccessLog().size(), 0u) << "the form reached the plain-http server";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FaultsTest, ::testing::Values(Road::Host, Road::Managed), RoadName);

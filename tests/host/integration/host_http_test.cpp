@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,10 +15,12 @@
 #include "core/Platform.h"
 #include "app/PlatformAdapter.h"
 #include "host/HostTest.h"
+#include "net/LoopbackServers.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/host/HttpPlugin.h"
 #include "support/ConsoleCapture.h"
+#include "support/NginxServer.h"
 
 using Com::Vossa::Framework::Net::NetEvent;
 using Com::Vossa::Framework::Net::NetworkManager;
@@ -170,6 +171,44 @@ TEST_F(HostHttpTest, AnUntrustedCertificateIsRefused) {
     std::system(("rm -rf " + std::string(dir)).c_str());
 }
 
+// What was sent to a verified server (an account form with its password) never goes on to a plain
+// one: a redirect off https is refused, and the plain server sees nothing.
+TEST_F(HostHttpTest, RedirectsFromHttpsNeverGoToPlainHttp) {
+    nettest::TestCertificates certs;
+    ASSERT_TRUE(certs.ok());
+    host::DeviceConfig device;
+    device.caFile = certs.ca();
+    activity().Reset(device);
+    Platform::Init();
+    nettest::PeerProcess tls({"/usr/bin/python3", nettest::PeerScript("http_peer.py"), "--cert", certs.cert(), "--key", certs.key()});
+    const std::string tlsBase = "127.0.0.1:" + std::to_string(tls.ReadPort());
+    testsupport::NginxServer plain({root_, "location / { return 200 \"plain\"; }"});
+    auto redirect = [&](const std::string& scheme, int status, const std::string& location) {
+        return scheme + "://" + tlsBase + "/answer?status=" + std::to_string(status) + "&location=" + location;
+    };
+
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string post;
+        std::string payload;  // the answer starts with this
+    };
+    const std::vector<Case> cases = {
+        {"307 keeps the form", redirect("https", 307, plain.BaseUrl() + "login"), "account=a&password=hunter2", "-1"},
+        {"302 to a GET", redirect("https", 302, plain.BaseUrl() + "page"), "", "-1"},
+        {"scheme in capitals", redirect("HTTPS", 307, plain.BaseUrl() + "login"), "password=hunter2", "-1"},
+        {"https to https is followed", redirect("https", 307, "https://" + tlsBase + "/echo"), "password=hunter2",
+         R"({"method": "POST")"},
+    };
+    int key = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NetEvent e = Request(c.url, c.post, key++);
+        EXPECT_TRUE(e.payload.bytes().starts_with(c.payload)) << e.payload.bytes();
+        EXPECT_EQ(plain.SettledAccessLog().size(), 0u) << "a request reached the plain-http server";
+    }
+}
+
 TEST_F(HostHttpTest, RequestBodiesAndAnswersAreNotLogged) {
     HttpPeer peer;
     ASSERT_GT(peer.port(), 0);
@@ -199,11 +238,12 @@ TEST_F(HostHttpTest, ConcurrentRequestsKeepTheirTags) {
 
 // Ending the host (a new app start) abandons running requests at once, without an answer.
 TEST_F(HostHttpTest, ResetAbandonsRunningRequests) {
-    HttpPeer peer;
-    ASSERT_GT(peer.port(), 0);
+    nettest::PeerProcess peer({"/usr/bin/python3", nettest::PeerScript("http_peer.py"), "--report"});
+    const int port = peer.ReadPort();
+    ASSERT_GT(port, 0);
     events_.clear();
-    Platform::HttpRequest(peer.Url("/slow"), "", "1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Platform::HttpRequest("http://127.0.0.1:" + std::to_string(port) + "/answer?sleep=3&text=late", "", "1");
+    ASSERT_TRUE(peer.WaitFor("request GET /answer")) << "the request is in flight";
     const auto start = std::chrono::steady_clock::now();
     activity().Reset();
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);

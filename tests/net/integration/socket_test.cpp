@@ -1,6 +1,9 @@
 // The game-server connection end to end: the scripts' requests through the network manager, the
 // socket client's I/O thread, real loopback TCP, and the Python peer (tests/peers/game_peer.py)
 // scripted per case; what the scripts hear through "OnGeneralMsgCallBack".
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "net/Encrypter.h"
 #include "net/NetTestSupport.h"
 #include "net/NetworkManager.h"
+#include "net/SocketClient.h"
 #include "net/SocketFrames.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -16,6 +20,7 @@
 
 using Com::Vossa::Framework::Net::LuaBytes;
 using Com::Vossa::Framework::Net::NetEventQueues;
+using Com::Vossa::Framework::Net::SocketClient;
 using nettest::Hex;
 using nettest::PeerProcess;
 using nettest::StepUntil;
@@ -27,7 +32,9 @@ class SocketTest : public nettest::NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
-        peer_ = std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/python3", nettest::PeerScript("game_peer.py")});
+        std::vector<std::string> argv{"/usr/bin/python3", nettest::PeerScript("game_peer.py")};
+        for (const auto& option : PeerOptions()) argv.push_back(option);
+        peer_ = std::make_unique<PeerProcess>(argv);
         port_ = peer_->ReadPort();
         ASSERT_GT(port_, 0);
         MakeScene();
@@ -62,6 +69,8 @@ protected:
         if (!line) return "none";
         return line->substr(line->find(' ', 6) + 1);
     }
+
+    virtual std::vector<std::string> PeerOptions() const { return {}; }
 
     std::unique_ptr<PeerProcess> peer_;
     int port_ = 0;
@@ -233,6 +242,138 @@ TEST_F(SocketTest, ManyFramesArriveIntactAcrossReads) {
     for (int i = 0; i < 100; ++i) payload += static_cast<char>(i % 251);
     const std::vector<std::string> heard = Received();
     for (size_t i = 1; i < heard.size(); ++i) ASSERT_EQ(heard[i], "77|" + Hex(payload)) << i;
+}
+
+// A server that stops reading: what the scripts send fills the system's buffers, then waits in
+// the client.
+class StalledServerTest : public SocketTest {
+protected:
+    std::vector<std::string> PeerOptions() const override { return {"--stall"}; }
+
+    size_t Unsent() { return network_->socketClient().UnsentBytes(); }
+    // Sends one frame of kFrameBytes with the next message id.
+    void SendNext() {
+        network_->SendSocketMsg(sent_ % 65536, payload_);
+        ++sent_;
+    }
+    // Sends until at least `bytes` wait in the client and the system has taken none of them for
+    // 0.2 s (it may still be growing its buffers when the first backlog shows).
+    bool FillUntilStalled(size_t bytes) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const bool filled = StepUntil([&] {
+                if (Unsent() >= bytes) return true;
+                for (int i = 0; i < 4; ++i) SendNext();
+                return false;
+            }, 10);
+            if (!filled) return false;
+            const size_t before = Unsent();
+            nettest::StepFor(0.2);
+            if (Unsent() == before) return true;
+        }
+        return false;
+    }
+    // The peer starts reading the newest connection; its tally: whole frames, bytes, breaks in the
+    // run of message ids.
+    void Resume() { Peer({"resume"}); }
+    std::vector<size_t> Tally() {
+        Peer({"tally"});
+        auto line = peer_->WaitFor("tally ");
+        std::vector<size_t> out(3);
+        if (line) std::sscanf(line->c_str(), "tally %*d %zu %zu %zu", &out[0], &out[1], &out[2]);
+        return out;
+    }
+    // The peer's tally once it has `frames` frames, or after 4 s.
+    std::vector<size_t> TallyWhenAllOf(size_t frames) {
+        std::vector<size_t> t = Tally();
+        for (int i = 0; i < 200 && t[0] < frames; ++i) {
+            nettest::StepFor(0.02);
+            t = Tally();
+        }
+        return t;
+    }
+
+    static constexpr size_t kFrameBytes = 60000;
+    const LuaBytes payload_ = LuaBytes::FromText(std::string(kFrameBytes, 'x'));
+    size_t sent_ = 0;
+};
+
+TEST_F(StalledServerTest, ASendThatMakesNoProgressForTheTimeOutClosesWith102) {
+    GameConfig::tcpSendTimeout = 1;
+    struct Case {
+        const char* name;
+        double resumeAfter;  // < 0: the server never reads again
+    };
+    const Case cases[] = {{"a pause shorter than the time-out", 0.3}, {"a server that never reads again", -1}};
+    int connection = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++connection;
+        Scripts().DoString("RECEIVED = {}");
+        sent_ = 0;
+        Connect();
+        ASSERT_TRUE(FillUntilStalled(512 << 10)) << "the system kept taking everything";
+        const auto stalled = std::chrono::steady_clock::now();
+        if (c.resumeAfter >= 0) {
+            nettest::StepFor(c.resumeAfter);
+            Resume();
+            nettest::StepFor(1.5);  // longer than the time-out, counted from the pause
+            EXPECT_EQ(Received().size(), 1u) << Received().back();
+            EXPECT_TRUE(network_->IsSocketConnected());
+            const std::vector<size_t> tally = TallyWhenAllOf(sent_);
+            EXPECT_EQ(tally[0], sent_) << "every frame arrived";
+            EXPECT_EQ(tally[2], 0u);
+            EXPECT_EQ(Unsent(), 0u);
+            network_->CloseSocket();
+            continue;
+        }
+        ASSERT_TRUE(HearCount(2, 5)) << "the stalled connection stayed open";
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - stalled).count();
+        EXPECT_TRUE(Received()[1].starts_with("102|" + Hex("SocketException: send timed out"))) << Unhex(Received()[1].substr(4));
+        EXPECT_LT(waited, 3.0);
+        EXPECT_FALSE(network_->IsSocketConnected());
+        Resume();
+        ASSERT_TRUE(peer_->WaitFor("eof " + std::to_string(connection))) << "the client closed its side";
+        const std::vector<size_t> tally = Tally();
+        EXPECT_GT(tally[0], 0u);
+        EXPECT_LT(tally[0], sent_);
+        EXPECT_EQ(tally[2], 0u) << "what arrived is the start of what was sent";
+    }
+}
+
+TEST_F(StalledServerTest, SendsPastTheBoundCloseWith102InsteadOfPilingUp) {
+    GameConfig::tcpSendTimeout = 0;  // no time-out: only the bound ends the connection
+    testsupport::ConsoleCapture console;
+    Connect();
+    constexpr size_t kGiveUpBytes = 64u << 20;
+    size_t mostUnsent = 0;
+    const bool closed = StepUntil([&] {
+        mostUnsent = std::max(mostUnsent, Unsent());
+        if (ReceivedCount() > 1) return true;
+        if (sent_ * kFrameBytes < kGiveUpBytes)
+            for (int i = 0; i < 8; ++i) SendNext();
+        return false;
+    }, 20);
+    ASSERT_TRUE(closed) << "sent " << sent_ * kFrameBytes << " bytes to a server that reads nothing";
+    EXPECT_LE(mostUnsent, SocketClient::kMaxUnsentBytes);
+    EXPECT_TRUE(Received()[1].starts_with("102|" + Hex("SocketException: send buffer full"))) << Unhex(Received()[1].substr(4));
+    EXPECT_FALSE(network_->IsSocketConnected());
+    EXPECT_EQ(Unsent(), 0u);
+
+    // Said once; later sends are those of a closed connection.
+    SendNext();
+    nettest::StepFor(0.2);
+    EXPECT_EQ(ReceivedCount(), 2u);
+    size_t warnings = 0;
+    for (const std::string& line : console.Texts()) warnings += line.find("send buffer full") != std::string::npos;
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_TRUE(console.Contains("WriteMessage failed because not connected."));
+
+    // The server gets the frames before the one that did not fit, with no hole among them.
+    Resume();
+    ASSERT_TRUE(peer_->WaitFor("eof"));
+    const std::vector<size_t> tally = Tally();
+    EXPECT_GT(tally[0], 0u);
+    EXPECT_EQ(tally[2], 0u);
 }
 
 }  // namespace

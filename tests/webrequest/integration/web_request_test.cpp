@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/MD5Helper.h"
+#include "net/LoopbackServers.h"
 #include "platform/engine/DownloadHandler.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Texture.h"
@@ -253,6 +254,38 @@ TEST_F(WebRequestTest, BodyLimitAndFileUrlsAreTheCallersToNarrow) {
         } else {
             EXPECT_FALSE(r->error().empty());
         }
+    }
+}
+
+// A request to a verified server is never redirected to a plain one, which sees nothing of it.
+TEST_F(WebRequestTest, RedirectsFromHttpsNeverGoToPlainHttp) {
+    nettest::TestCertificates certs;
+    ASSERT_TRUE(certs.ok());
+    nettest::PeerProcess tls({"/usr/bin/python3", nettest::PeerScript("http_peer.py"), "--cert", certs.cert(), "--key", certs.key()});
+    const std::string tlsHost = "127.0.0.1:" + std::to_string(tls.ReadPort());
+    const std::string toPlain = "/answer?status=302&location=" + Url("small.txt?from=tls");
+    struct Case {
+        const char* name;
+        std::string url;
+        Result result;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"https to http", "https://" + tlsHost + toPlain, Result::ConnectionError, ""},
+        {"scheme in capitals", "HTTPS://" + tlsHost + toPlain, Result::ConnectionError, ""},
+        {"https to https", "https://" + tlsHost + "/answer?status=302&location=https://" + tlsHost + "/answer?text=secure",
+         Result::Success, "secure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = WebRequest::Get(c.url);
+        r->set_caFile(certs.ca());
+        r->set_timeout(10);
+        r->SendWebRequest();
+        ASSERT_TRUE(RunUntilDone(*r));
+        EXPECT_EQ(r->result(), c.result) << r->error();
+        EXPECT_EQ(static_cast<engine::DownloadHandlerBuffer*>(r->downloadHandler())->text(), c.body);
+        EXPECT_EQ(NginxServer::CountUri(server_->SettledAccessLog(), "/small.txt?from=tls"), 0);
     }
 }
 
