@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "core/Debugger.h"
+#include "core/DirAt.h"
 #include "core/MD5Helper.h"
 #include "platform/engine/TypeBuilder.h"
 
@@ -31,26 +32,11 @@ namespace {
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
-// Closes on every path out of a function.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // close(2) can report a failed write-back; a write that ends with it has not succeeded.
-    void Close(const fs::path& path) {
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) ThrowErrno("close", path);
-    }
+using Fd = UniqueFd;
 
-private:
-    int fd_;
-};
+void CloseOrThrow(Fd& fd, const fs::path& path) {
+    if (!fd.Close()) ThrowErrno("close", path);
+}
 
 Fd OpenOrThrow(const fs::path& path, int flags, mode_t mode = 0666) {
     int fd;
@@ -205,43 +191,107 @@ void ListTopLevel(const fs::path& dir, std::vector<fs::path>* files, std::vector
     }
 }
 
-// Puts from at to in one step; an existing file at to is replaced, never removed first.
-void ReplaceFile(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (!ec) return;
-    if (ec != std::errc::cross_device_link) throw fs::filesystem_error("rename", from, to, ec);
+// Copies from to name in the folder dirFd with from's permissions, overwriting. A link in name's
+// place is replaced by the copy, never written through.
+void CopyFileAt(const fs::path& from, int dirFd, const std::string& name, const fs::path& shown) {
+    Fd in = OpenOrThrow(from, O_RDONLY);
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) ThrowErrno("stat", from);
+    if (S_ISDIR(st.st_mode)) throw fs::filesystem_error("copy", from, std::make_error_code(std::errc::is_a_directory));
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    Fd out(::openat(dirFd, name.c_str(), flags, st.st_mode & 07777));
+    if (!out && errno == ELOOP) {
+        if (::unlinkat(dirFd, name.c_str(), 0) != 0) ThrowErrno("unlink", shown);
+        out = Fd(::openat(dirFd, name.c_str(), flags, st.st_mode & 07777));
+    }
+    if (!out) ThrowErrno("open", shown);
+    // Truncated only once it is known not to be the source itself.
+    struct stat outSt {};
+    if (::fstat(out.get(), &outSt) != 0) ThrowErrno("stat", shown);
+    if (outSt.st_dev == st.st_dev && outSt.st_ino == st.st_ino) {
+        throw fs::filesystem_error("copy", from, shown, std::make_error_code(std::errc::file_exists));
+    }
+    if (::ftruncate(out.get(), 0) != 0) ThrowErrno("truncate", shown);
+    if (::fchmod(out.get(), st.st_mode & 07777) != 0) ThrowErrno("chmod", shown);
+    std::vector<std::uint8_t> buffer(256 * 1024);
+    while (size_t n = ReadFull(in.get(), buffer.data(), buffer.size(), from)) WriteFull(out.get(), buffer.data(), n, shown);
+    CloseOrThrow(out, shown);
+}
+
+// Puts from at name in the folder dirFd in one step; an existing file there (a link, not what it
+// points at) is replaced, never removed first.
+void ReplaceFileAt(const fs::path& from, int dirFd, const std::string& name, const fs::path& shown) {
+    if (::renameat(AT_FDCWD, from.c_str(), dirFd, name.c_str()) == 0) return;
+    std::error_code ec(errno, std::generic_category());
+    if (ec != std::errc::cross_device_link) throw fs::filesystem_error("rename", from, shown, ec);
     // Another file system: copy beside the target, then rename over it and drop the source.
-    fs::path temp = to;
-    temp += ".part~";
+    const std::string temp = name + ".part~";
     try {
-        fs::copy_file(from, temp, fs::copy_options::overwrite_existing);
-        fs::rename(temp, to);
+        CopyFileAt(from, dirFd, temp, shown.string() + ".part~");
+        if (::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) ThrowErrno("rename", shown);
     } catch (...) {
-        fs::remove(temp, ec);
+        ::unlinkat(dirFd, temp.c_str(), 0);
         throw;
     }
     fs::remove(from);
 }
 
+void ReplaceFile(const fs::path& from, const fs::path& to) { ReplaceFileAt(from, AT_FDCWD, to.string(), to); }
+
+// A folder that files are copied or moved into. Below the folder the caller names, no link is
+// followed: each folder is opened from its parent, and a link in a folder's place is refused.
+struct DestFolder {
+    Fd fd;
+    fs::path path;
+
+    // The caller made sure the folder exists.
+    static DestFolder Named(const std::string& dir) {
+        Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd) ThrowErrno("open", dir);
+        return {std::move(fd), dir};
+    }
+    DestFolder Child(const std::string& name) const {
+        Fd child = OpenDirAt(fd.get(), name, true);
+        if (!child) ThrowErrno(errno == ELOOP ? "open without following the link" : "open", path / name);
+        return {std::move(child), path / name};
+    }
+};
+
+// The folder open, or nullopt with the failure logged as a warning.
+template <class Open>
+std::optional<DestFolder> OpenLogged(const Open& open) {
+    try {
+        return open();
+    } catch (const std::exception& e) {
+        Debugger::LogWarning(e.what());
+        return std::nullopt;
+    }
+}
+
 enum class Transfer { Copy, Move };
+
+void TransferFilesInto(Transfer how, const std::string& srcDir, const DestFolder& dest, const FileUtils::FilterFunc& filter,
+                       const FileUtils::FilterFunc& processor) {
+    std::vector<fs::path> files;
+    ListTopLevel(srcDir, &files, nullptr);
+    for (const auto& f : files) {
+        if (filter && !filter(f.string())) continue;
+        const std::string name = f.filename().string();
+        const fs::path target = dest.path / name;
+        if (how == Transfer::Copy) {
+            CopyFileAt(f, dest.fd.get(), name, target);
+        } else {
+            ReplaceFileAt(f, dest.fd.get(), name, target);
+        }
+        if (processor) processor(target.string());
+    }
+}
 
 bool TransferFiles(Transfer how, const std::string& srcDir, const std::string& destDir, const FileUtils::FilterFunc& filter,
                    const FileUtils::FilterFunc& processor) {
     if (!FileUtils::MakeSureDirExist(destDir)) return false;
     try {
-        std::vector<fs::path> files;
-        ListTopLevel(srcDir, &files, nullptr);
-        for (const auto& f : files) {
-            if (filter && !filter(f.string())) continue;
-            fs::path target = fs::path(destDir) / f.filename();
-            if (how == Transfer::Copy) {
-                fs::copy_file(f, target, fs::copy_options::overwrite_existing);
-            } else {
-                ReplaceFile(f, target);
-            }
-            if (processor) processor(target.string());
-        }
+        TransferFilesInto(how, srcDir, DestFolder::Named(destDir), filter, processor);
         return true;
     } catch (const std::exception& e) {
         Debugger::LogWarning(e.what());
@@ -250,11 +300,11 @@ bool TransferFiles(Transfer how, const std::string& srcDir, const std::string& d
 }
 
 // srcDir exists and the filter took it.
-bool TransferTree(Transfer how, const std::string& srcDir, const std::string& destDir, const FileUtils::FilterFunc& filter,
+bool TransferTree(Transfer how, const std::string& srcDir, const DestFolder& dest, const FileUtils::FilterFunc& filter,
                   const FileUtils::FilterFunc& processor) {
-    if (!TransferFiles(how, srcDir, destDir, filter, processor)) return false;
     std::vector<fs::path> dirs;
     try {
+        TransferFilesInto(how, srcDir, dest, filter, processor);
         ListTopLevel(srcDir, nullptr, &dirs);
     } catch (const std::exception& e) {
         Debugger::LogWarning(e.what());
@@ -263,7 +313,8 @@ bool TransferTree(Transfer how, const std::string& srcDir, const std::string& de
     for (const auto& d : dirs) {
         // A subdirectory the filter rejects is left out, not a failure of the whole copy.
         if (filter && !filter(d.string())) continue;
-        if (!TransferTree(how, d.string(), (fs::path(destDir) / d.filename()).string(), filter, processor)) return false;
+        auto child = OpenLogged([&] { return dest.Child(d.filename().string()); });
+        if (!child || !TransferTree(how, d.string(), *child, filter, processor)) return false;
     }
     return true;
 }
@@ -271,7 +322,9 @@ bool TransferTree(Transfer how, const std::string& srcDir, const std::string& de
 bool TransferDirectory(Transfer how, const std::string& srcDir, const std::string& destDir,
                        const FileUtils::FilterFunc& filter, const FileUtils::FilterFunc& processor) {
     if (!FileUtils::DirectoryExists(srcDir) || (filter && !filter(srcDir))) return false;
-    return TransferTree(how, srcDir, destDir, filter, processor);
+    if (!FileUtils::MakeSureDirExist(destDir)) return false;
+    auto dest = OpenLogged([&] { return DestFolder::Named(destDir); });
+    return dest && TransferTree(how, srcDir, *dest, filter, processor);
 }
 
 void XorInto(std::array<std::uint8_t, 8>& block, std::uint64_t word) {
@@ -360,7 +413,7 @@ bool FileUtils::Write(const std::string& fileName, std::optional<std::span<const
         if (path.has_parent_path() && !MakeSureDirExist(path.parent_path().string())) return false;
         Fd fd = OpenOrThrow(path, OpenFlags(mode));
         WriteFull(fd.get(), bytes->data(), bytes->size(), path);
-        fd.Close(path);
+        CloseOrThrow(fd, path);
         return true;
     } catch (const std::exception& e) {
         Debugger::LogWarning(e.what());
@@ -430,6 +483,14 @@ void FileUtils::RenameFiles(const std::string& dir, const std::string& srcName, 
 
 bool FileUtils::ClearDirectory(const std::string& dir) {
     if (!DirectoryExists(dir)) return false;
+    fs::path path(dir);
+    while (!path.has_filename() && path.has_relative_path()) path = path.parent_path();  // "link/" names the link
+    if (fs::is_symlink(path)) {
+        // The link goes; the folder it points at is someone else's.
+        fs::remove(path);
+        Debugger::Log("ClearDirectory dir:" + dir, true);
+        return true;
+    }
     // The recursive iterator does not descend through links, and links are never chmod-ed.
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         if (e.symlink_status().type() == fs::file_type::regular) {
@@ -517,7 +578,7 @@ std::string FileUtils::CalVerificationStr3(const std::string& filePath) {
         leftover = have % 8;
         std::memmove(buffer.get(), buffer.get() + (have - leftover), leftover);
     }
-    fd.Close(filePath);
+    CloseOrThrow(fd, filePath);
     std::array<std::uint8_t, 8> block{};
     XorInto(block, acc);
     for (size_t k = 0; k < leftover; ++k) block[k] ^= buffer[k];

@@ -63,6 +63,8 @@ public:
     static bool MakeSureDirExist(const std::string& dir);
 
     // The filter is asked about each directory and each file; a directory it rejects is skipped.
+    // Below destDir no link is followed: a link where a folder must go fails the operation, a link
+    // in a file's place is replaced by the file.
     static bool CopyDirectory(const std::string& srcDir, const std::string& destDir, const FilterFunc& filter = {},
                               const FilterFunc& processor = {});
     static bool CopyFiles(const std::string& srcDir, const std::string& destDir, const FilterFunc& filter = {},
@@ -77,7 +79,8 @@ public:
     static void RenameFiles(const std::string& dir, const std::string& srcName, const std::string& destName,
                             const FilterFunc& filter);
 
-    // Empties dir; symbolic links inside are removed, never followed. false when dir is missing.
+    // Empties dir; symbolic links inside are removed, never followed, and a dir that is itself a
+    // link is removed as a link, its folder left alone. false when dir is missing.
     static bool ClearDirectory(const std::string& dir);
     // Gives owner write permission back to every file below path whose name matches the pattern
     // ('*' any run, '?' one character).

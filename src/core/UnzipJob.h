@@ -2,11 +2,14 @@
 // Validates one zip archive and extracts it into a folder on a worker thread, while the main
 // thread polls TotalBytes, Progress2 and UnzipResult each frame.
 //
-// Entries are streamed to their files. Before anything is written every entry name is checked:
-// an absolute name, a ".." component or a symbolic-link entry fails the whole job with
-// kUnsafeEntry and nothing is written. An archive whose end record or central directory does
-// not read gives kInvalidArchive and the destination folder is not touched; each entry's local
-// header and CRC are checked as it is extracted (kReadFailed).
+// Before anything is written every entry name is checked: an absolute name, a ".." component or a
+// symbolic-link entry fails the whole job with kUnsafeEntry and nothing is written. The entries are
+// then streamed into a staging folder inside the destination, each checked against its CRC and its
+// declared size; only when every entry is sound are they moved into place, so a damaged archive
+// (kInvalidArchive, like one whose end record or central directory does not read) leaves the
+// destination as it was. Below the destination no link is followed: a link where a folder of an
+// entry must go fails the job (kUnsafeEntry) before anything moves; a link in a file's place is
+// replaced by the file.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -19,8 +22,8 @@ class UnzipJob : public ThreadedJob {
 public:
     static constexpr int kSucceeded = 1;
     static constexpr int kInvalidArchive = -66;
-    static constexpr int kUnsafeEntry = -2;   // absolute name, ".." component or symbolic link
-    static constexpr int kReadFailed = -3;    // an entry could not be read or failed its CRC
+    static constexpr int kUnsafeEntry = -2;   // absolute name, ".." component, a link in the archive or on an entry's way
+    static constexpr int kReadFailed = -3;    // the system could not read the archive file
     static constexpr int kWriteFailed = -4;   // the destination could not be written
     static constexpr int kFailed = -5;        // anything else (the job was destroyed early, no memory)
 
@@ -32,6 +35,8 @@ public:
     std::int64_t TotalBytes() const { return totalBytes.load(std::memory_order_relaxed); }
     // Bytes extracted so far.
     std::int64_t Progress2() const { return progress2.load(std::memory_order_relaxed); }
+    // Entries (files and folders) extracted so far.
+    int Progress() const { return progress.load(std::memory_order_relaxed); }
     // 0 while running, then one of the codes above.
     int UnzipResult() const { return m_unzipResult.load(std::memory_order_acquire); }
 
@@ -43,6 +48,7 @@ private:
 
     std::string m_zipPath;
     std::string m_outPath;
+    std::atomic<std::int32_t> progress{0};
     std::atomic<std::int64_t> totalBytes{1};
     std::atomic<std::int64_t> progress2{0};
     std::atomic<int> m_unzipResult{0};

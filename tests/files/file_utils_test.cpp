@@ -342,6 +342,59 @@ TEST_F(FileUtilsTest, ClearDirectoryEmptiesWithoutFollowingLinks) {
     EXPECT_FALSE(FileUtils::ClearDirectory(P("missing")));
 }
 
+TEST_F(FileUtilsTest, ClearingALinkRemovesTheLinkOnly) {
+    Put(P("outside/keep.txt"), "keep");
+    Put(P("outside/sub/deep.txt"), "deep");
+    const auto before = Tree(root_ / "outside");
+    for (const char* slash : {"", "/"}) {
+        fs::create_directory_symlink(root_ / "outside", P("link"));
+        EXPECT_TRUE(FileUtils::ClearDirectory(P("link") + slash)) << slash;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(P("link")))) << slash;
+        EXPECT_EQ(Tree(root_ / "outside"), before) << slash;
+    }
+}
+
+TEST_F(FileUtilsTest, CopiesAndMovesNeverWriteThroughALinkInTheDestination) {
+    using Transfer = bool (*)(const std::string&, const std::string&, const FileUtils::FilterFunc&, const FileUtils::FilterFunc&);
+    struct Case {
+        const char* name;
+        Transfer transfer;
+        const char* link;        // below dst
+        const char* linkTarget;  // below the test's folder
+        bool ok;                 // true: the link was replaced by the source's file
+    };
+    const Case cases[] = {
+        {"copy over a file link", FileUtils::CopyFiles, "a.txt", "outside/secret.txt", true},
+        {"move over a file link", FileUtils::MoveFiles, "a.txt", "outside/secret.txt", true},
+        {"tree copy over a file link below", FileUtils::CopyDirectory, "sub/a.txt", "outside/secret.txt", true},
+        {"tree copy into a folder link", FileUtils::CopyDirectory, "sub", "outside", false},
+        {"tree move into a folder link", FileUtils::MoveDirectory, "sub", "outside", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* d : {"src", "dst", "outside"}) fs::remove_all(P(d));
+        Put(P("src/a.txt"), "a.txt");
+        Put(P("src/sub/a.txt"), "sub/a.txt");
+        Put(P("outside/secret.txt"), "secret");
+        fs::create_directories(fs::path(P("dst")) / fs::path(c.link).parent_path());
+        fs::create_symlink(root_ / c.linkTarget, fs::path(P("dst")) / c.link);
+        const auto outside = Tree(root_ / "outside");
+
+        ConsoleCapture capture;
+        EXPECT_EQ(c.transfer(P("src"), P("dst"), {}, {}), c.ok);
+        EXPECT_EQ(Tree(root_ / "outside"), outside);
+        const fs::path link = fs::path(P("dst")) / c.link;
+        if (c.ok) {
+            EXPECT_FALSE(fs::is_symlink(link));
+            EXPECT_EQ(Slurp(link), c.link);
+        } else {
+            EXPECT_TRUE(fs::is_symlink(link));
+            EXPECT_EQ(Slurp(P("src/sub/a.txt")), "sub/a.txt");  // a refused move keeps its source
+            EXPECT_EQ(CountType(capture, engine::LogType::Warning), 1u);
+        }
+    }
+}
+
 TEST_F(FileUtilsTest, CheckDirectoryReadonlyGivesWriteBackToMatchingFiles) {
     Put(P("d/a.dat"), "a");
     Put(P("d/sub/b.dat"), "b");

@@ -25,6 +25,7 @@ public:
     std::atomic<bool> finishedWork{false};
     int finishedCalls = 0;
     bool throwInstead = false;
+    std::atomic<bool>* ended = nullptr;  // set by the worker as its last act; lives outside the job
 
 protected:
     void ThreadFunction() override {
@@ -32,6 +33,7 @@ protected:
         while (!gate.load() && !StopRequested()) std::this_thread::sleep_for(1ms);
         if (throwInstead) throw std::runtime_error("work failed");
         finishedWork = gate.load();
+        if (ended) *ended = true;
     }
     void OnFinished() override { ++finishedCalls; }
 };
@@ -77,11 +79,18 @@ TEST(ThreadedJobTest, AbortLetsRunningWorkFinish) {
 }
 
 TEST(ThreadedJobTest, AJobDestroyedWhileRunningEndsItsWorkerFirst) {
-    for (int i = 0; i < 20; ++i) {
+    for (bool abortFirst : {false, true}) {
+        SCOPED_TRACE(abortFirst ? "aborted, then destroyed" : "destroyed");
+        std::atomic<bool> ended{false};
         auto job = std::make_unique<GatedJob>();
+        job->ended = &ended;
         job->Start();
-        if (i % 2) job->Abort();
-        job.reset();  // returns only once the worker is gone; the sanitizers see any late access
+        // The gate stays shut, so the worker runs until the destructor asks it to stop.
+        ASSERT_TRUE(WaitUntil([&] { return job->runs == 1; }));
+        if (abortFirst) job->Abort();
+        EXPECT_FALSE(ended);
+        job.reset();
+        EXPECT_TRUE(ended);
     }
 }
 

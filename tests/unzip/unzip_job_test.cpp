@@ -1,6 +1,7 @@
 #include "support/Files.h"
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,10 +12,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/MD5Helper.h"
 #include "core/UnzipJob.h"
+#include "platform/engine/Console.h"
 #include "support/ConsoleCapture.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +33,8 @@ namespace {
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+fs::path Fixture(const char* script) { return fs::path(VOSSA_SOURCE_DIR) / "tests/fixtures/unzip" / script; }
 
 // Relative path -> size and MD5 of the content ("<dir>" for folders, "-> target" for links) of
 // everything below root.
@@ -58,12 +63,16 @@ std::string Entry(const std::string& content) {
 int RunToEnd(UnzipJob& job) {
     job.Start();
     std::int64_t last = 0;
+    int lastEntries = 0;
     auto deadline = std::chrono::steady_clock::now() + 120s;
     while (!job.Update()) {
         std::int64_t now = job.Progress2();
         EXPECT_GE(now, last);
         EXPECT_LE(now, std::max<std::int64_t>(job.TotalBytes(), 1));
         last = now;
+        int entries = job.Progress();
+        EXPECT_GE(entries, lastEntries);
+        lastEntries = entries;
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << "unzip job did not finish";
             break;
@@ -133,6 +142,7 @@ TEST_F(UnzipJobTest, ExtractsLikeTheUnzipTool) {
         EXPECT_EQ(RunToEnd(job), UnzipJob::kSucceeded);
         EXPECT_EQ(job.TotalBytes(), total);
         EXPECT_EQ(job.Progress2(), total);
+        EXPECT_EQ(std::to_string(job.Progress()), testsupport::RunCommand("unzip -Z1 " + Quote(zip) + " | wc -l"));
         auto tree = Tree(ours);
         EXPECT_EQ(tree, Tree(theirs));
         EXPECT_EQ(tree.count("emptydir"), 1u);
@@ -199,7 +209,7 @@ TEST_F(UnzipJobTest, AnInvalidArchiveGivesMinus66AndLeavesTheFolderAlone) {
 
 TEST_F(UnzipJobTest, EntriesThatLeaveTheFolderFailTheJobAndWriteNothing) {
     const char* kinds[] = {"dotdot", "nested-dotdot", "backslash-dotdot", "absolute", "symlink"};
-    const fs::path script = fs::path(VOSSA_SOURCE_DIR) / "tests/fixtures/unzip/make_unsafe_zip.py";
+    const fs::path script = Fixture("make_unsafe_zip.py");
     for (const char* kind : kinds) {
         SCOPED_TRACE(kind);
         fs::path zip = root_ / (std::string(kind) + ".zip");
@@ -234,30 +244,87 @@ TEST_F(UnzipJobTest, ASymbolicLinkMadeByTheZipToolIsRefused) {
     EXPECT_FALSE(fs::exists(out));
 }
 
-TEST_F(UnzipJobTest, CorruptEntryDataFailsWithAReadError) {
-    const fs::path src = root_ / "src";
-    std::string content;
-    for (int i = 0; i < 2000; ++i) content += "record " + std::to_string(i) + ";";
-    Put(src / "data.txt", content);
-    fs::path zip = root_ / "stored.zip";
-    Shell("cd " + Quote(src) + " && zip -q -0 -r " + Quote(zip) + " .");
-    std::string bytes = Slurp(zip);
-    size_t at = bytes.find(content.substr(0, 64));
-    ASSERT_NE(at, std::string::npos);
-    bytes[at + content.size() / 2] ^= 0x55;  // the headers still agree; only the CRC can tell
-    Put(zip, bytes);
+TEST_F(UnzipJobTest, ADamagedEntryGivesMinus66AndLeavesTheTargetAsItWas) {
+    const char* kinds[] = {"crc", "deflate", "size-short", "size-long"};
+    for (const char* kind : kinds) {
+        fs::path zip = root_ / (std::string(kind) + ".zip");
+        Shell("/usr/bin/python3 " + Quote(Fixture("make_damaged_zip.py")) + " " + Quote(zip) + " " + kind);
+        for (bool targetExists : {true, false}) {
+            SCOPED_TRACE(std::string(kind) + (targetExists ? ", over older files" : ", no target yet"));
+            // The target's parent is watched too: nothing may be left beside the target either.
+            fs::path watched = root_ / "watched";
+            fs::path out = watched / "target";
+            fs::remove_all(watched);
+            fs::create_directories(watched);
+            if (targetExists) {
+                Put(out / "a.txt", "old a");
+                Put(out / "sub/b.txt", "old b");
+                Put(out / "kept.txt", "kept");
+            }
+            const auto before = Tree(watched);
 
-    UnzipJob job(zip.string(), (root_ / "out").string());
-    int result = RunToEnd(job);
-    EXPECT_EQ(result, UnzipJob::kReadFailed);
-    EXPECT_NE(result, UnzipJob::kSucceeded);
-    EXPECT_NE(result, UnzipJob::kInvalidArchive);
+            UnzipJob job(zip.string(), out.string());
+            EXPECT_EQ(RunToEnd(job), UnzipJob::kInvalidArchive);
+            EXPECT_EQ(job.Progress(), 2);  // the sound entries before the damaged one
+            EXPECT_EQ(Tree(watched), before);
+        }
+    }
+}
+
+TEST_F(UnzipJobTest, ALinkInTheTargetIsNeverFollowed) {
+    struct Case {
+        const char* name;
+        const char* link;        // below the target
+        const char* linkTarget;  // below the test's folder
+        const char* entry;       // the archive's entry besides a sound "ok.txt"
+        int result;
+    };
+    const Case cases[] = {
+        {"folder link on the entry's way", "linkdir", "outside", "linkdir/x.txt", UnzipJob::kUnsafeEntry},
+        {"folder link deeper down", "a/linkdir", "outside", "a/linkdir/b/x.txt", UnzipJob::kUnsafeEntry},
+        {"folder link where the archive has a folder", "linkdir", "outside", "linkdir/", UnzipJob::kUnsafeEntry},
+        {"file link in the entry's place", "f.txt", "outside/secret.txt", "f.txt", UnzipJob::kSucceeded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path base = root_ / "case";
+        fs::remove_all(base);
+        Put(base / "outside/secret.txt", "secret");
+        const fs::path src = base / "src";
+        Put(src / "ok.txt", "ok");
+        if (std::string_view(c.entry).ends_with('/')) {
+            fs::create_directories(src / c.entry);
+        } else {
+            Put(src / c.entry, "from the archive");
+        }
+        const fs::path zip = base / "x.zip";
+        Shell("cd " + Quote(src) + " && zip -q -r " + Quote(zip) + " .");
+        const fs::path out = base / "target";
+        Put(out / "other.txt", "other");
+        fs::create_directories((out / c.link).parent_path());
+        fs::create_symlink(base / c.linkTarget, out / c.link);
+        const auto outsideBefore = Tree(base / "outside");
+        const auto targetBefore = Tree(out);
+
+        UnzipJob job(zip.string(), out.string());
+        EXPECT_EQ(RunToEnd(job), c.result);
+        EXPECT_EQ(Tree(base / "outside"), outsideBefore);
+        if (c.result == UnzipJob::kSucceeded) {
+            // The link itself is replaced; what it pointed at is not touched.
+            EXPECT_FALSE(fs::is_symlink(out / c.link));
+            EXPECT_EQ(Slurp(out / c.link), "from the archive");
+            EXPECT_EQ(Slurp(out / "ok.txt"), "ok");
+        } else {
+            EXPECT_EQ(Tree(out), targetBefore);
+        }
+    }
 }
 
 TEST_F(UnzipJobTest, CountersBeforeTheJobRuns) {
     UnzipJob job((root_ / "none.zip").string(), (root_ / "out").string());
     EXPECT_EQ(job.TotalBytes(), 1);
     EXPECT_EQ(job.Progress2(), 0);
+    EXPECT_EQ(job.Progress(), 0);
     EXPECT_EQ(job.UnzipResult(), 0);
     EXPECT_FALSE(job.IsDone());
     EXPECT_FALSE(job.Update());
@@ -268,12 +335,36 @@ TEST_F(UnzipJobTest, DestroyingARunningJobWaitsForItsWorker) {
     MakeSourceTree(src);
     fs::path zip = root_ / "x.zip";
     Shell("cd " + Quote(src) + " && zip -q -r -9 " + Quote(zip) + " .");
-    for (int i = 0; i < 5; ++i) {
-        auto job = std::make_unique<UnzipJob>(zip.string(), (root_ / ("out" + std::to_string(i))).string());
+
+    // Tells the worker, which waits in its "begin to decompress" log line, that destruction began.
+    struct ProbedJob : UnzipJob {
+        ProbedJob(const fs::path& zip, const fs::path& out, std::atomic<bool>* destroying)
+            : UnzipJob(zip.string(), out.string()), destroying_(destroying) {}
+        ~ProbedJob() override { destroying_->store(true); }
+        std::atomic<bool>* destroying_;
+    };
+    for (bool abortFirst : {false, true}) {
+        SCOPED_TRACE(abortFirst ? "aborted, then destroyed" : "destroyed");
+        std::atomic<bool> destroying{false}, held{false}, resultLogged{false};
+        const int sink = engine::Console::AddSink([&](engine::LogType, std::string_view text) {
+            if (text.find("begin to decompress zip") != std::string_view::npos) {
+                held = true;
+                while (!destroying) std::this_thread::yield();
+            }
+            // The worker's last act, after it has tidied up.
+            if (text.find("decompress result") != std::string_view::npos) resultLogged = true;
+        });
+        auto job = std::make_unique<ProbedJob>(zip, root_ / "out", &destroying);
         job->Start();
-        if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(i));
-        job->Abort();
-        job.reset();  // the worker used the job's paths and counters; it must be gone now
+        auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!held && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(held);
+        EXPECT_FALSE(job->IsDone());
+        if (abortFirst) job->Abort();
+        job.reset();
+        EXPECT_TRUE(resultLogged);
+        engine::Console::RemoveSink(sink);
+        fs::remove_all(root_ / "out");
     }
 }
 
