@@ -1,20 +1,60 @@
 #!/usr/bin/env bash
-# The main job: builds the player and runs the demo app headless.
+# The main job: builds the player and runs the demo app headless against loopback servers (a game
+# server that echoes every frame, an nginx serving a hot update). Extra arguments go to the player
+# (for example --tap NAME@FRAME, --editor). Ends with one summary line; exits 0 when the run reached
+# every milestone without an error line, 1 otherwise. Removes everything it made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
+
 data=$(mktemp -d)
-# The demo's loopback game server (echoes every frame); its port reaches the scripts in
-# VOSSA_DEMO_GAME_PORT. Ended by its pid when the demo ends.
+server=""
+cleanup() {
+  if [[ -n $server ]]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  bash examples/demo/update_server.sh stop "$data/update-server" || true
+  rm -rf "$data"
+}
+trap cleanup EXIT
+
+# The demo's loopback game server; its port reaches the scripts in VOSSA_DEMO_GAME_PORT.
 /usr/bin/python3 tests/peers/game_peer.py --echo --port-file "$data/game_port" >/dev/null &
 server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; bash examples/demo/update_server.sh stop "$data/update-server"; rm -rf "$data"' EXIT
-for _ in $(seq 50); do [ -s "$data/game_port" ] && break; sleep 0.1; done
-# The demo's hot-update content, served by nginx on loopback; its URL reaches the scripts in
-# VOSSA_DEMO_UPDATE_URL.
+for _ in $(seq 50); do [[ -s $data/game_port ]] && break; sleep 0.1; done
+# The demo's hot-update content, served by nginx; its URL reaches the scripts in VOSSA_DEMO_UPDATE_URL.
 bash examples/demo/update_server.sh start "$data/update-server"
-export VOSSA_DEMO_UPDATE_URL=$(cat "$data/update-server/url")
-VOSSA_DEMO_GAME_PORT=$(cat "$data/game_port") \
-  ./build/bin/player run examples/demo --data "$data" --seconds "${DEMO_SECONDS:-3}" "$@"
+
+set +e
+VOSSA_DEMO_GAME_PORT=$(cat "$data/game_port") VOSSA_DEMO_UPDATE_URL=$(cat "$data/update-server/url") \
+  ./build/bin/player run examples/demo --data "$data/app-data" --seconds "${DEMO_SECONDS:-3}" "$@" 2>&1 \
+  | tee "$data/player.log"
+status=${PIPESTATUS[0]}
+set -e
+
+log=$data/player.log
+missing=()
+grep -q "GameManager.InitLua finished!" "$log" || missing+=("boot")
+grep -q "demo: game server replied to" "$log" || missing+=("game-server echo")
+files=$(sed -n 's/.*demo: update check: \([0-9][0-9]*\) file(s).*/\1/p' "$log" | tail -1)
+if grep -q "demo: update finished" "$log"; then
+  applied="${files:-0} update files applied"
+elif grep -q "demo: the content is up to date" "$log"; then
+  applied="0 update files applied (up to date)"
+else
+  applied="no update applied"
+  missing+=("hot update")
+fi
+errors=$(grep -c "^[0-9-]* [0-9:]* error " "$log" || true)
+
+if [[ $status -eq 0 && ${#missing[@]} -eq 0 && $errors -eq 0 ]]; then
+  echo "demo: ok: boot reached, game-server echo heard, $applied"
+  exit 0
+fi
+why="player exit status $status, $errors error line(s)"
+[[ ${#missing[@]} -gt 0 ]] && why+=", missing: ${missing[*]}"
+echo "demo: FAILED: $why"
+exit 1

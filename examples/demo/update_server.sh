@@ -4,7 +4,7 @@
 #                                plus the bundles of examples/demo/Update/, with a new file list
 #                                and signature), serves it with nginx on 127.0.0.1 and a free port,
 #                                and writes the base URL to DIR/url (file:// when nginx is missing)
-#   update_server.sh stop DIR    ends that nginx by its pid
+#   update_server.sh stop DIR    ends that nginx (and its watchdog) by their pids
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 action=$1
@@ -45,6 +45,7 @@ CONF
   # Should the demo end without calling stop (killed), nginx goes with it.
   owner=$PPID
   (while kill -0 "$owner" 2> /dev/null; do sleep 1; done; kill "$nginx_pid" 2> /dev/null) > /dev/null 2>&1 &
+  echo $! > "$dir/nginx/watchdog"
   for _ in $(seq 100); do
     (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null && break
     sleep 0.05
@@ -52,8 +53,10 @@ CONF
   echo "http://127.0.0.1:$port/" > "$dir/url"
   ;;
 stop)
-  if [[ -f $dir/nginx/pid ]]; then
-    kill "$(cat "$dir/nginx/pid")" 2> /dev/null || true
-  fi
+  for pidfile in "$dir/nginx/pid" "$dir/nginx/watchdog"; do
+    if [[ -f $pidfile ]]; then
+      kill "$(cat "$pidfile")" 2> /dev/null || true
+    fi
+  done
   ;;
 esac
