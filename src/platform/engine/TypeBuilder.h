@@ -241,8 +241,8 @@ TypeBuilder<T> TypeRegistry::Add(std::string_view fullName) {
 }
 
 // Registers T under its full name and describes it through T's static Bind, or through `bind` for a
-// type that is not one of our classes (engine::TypeInfo, a table of names). Bases first: Base<B>()
-// throws when B is not registered yet.
+// type without a Bind of its own (engine::TypeInfo). Bases first: Base<B>() throws when B is not
+// registered yet.
 template <class T>
 void Register(std::string_view fullName, void (*bind)(TypeBuilder<T>&) = &T::Bind) {
     TypeBuilder<T> b = TypeRegistry::Global().Add<T>(fullName);

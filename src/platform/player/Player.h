@@ -13,7 +13,8 @@
 
 namespace engine {
 
-// args excludes the program name.
+// args excludes the program name. The program has run its set-up first (App::Setup, as
+// apps/player does): the scene names registered types and the host hooks into the start.
 int RunPlayer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The default data folder of an app: $XDG_DATA_HOME (or ~/.local/share) /vossa/<app folder name>.
