@@ -4,7 +4,7 @@
 #include "account/AccountTest.h"
 #include "account/ErrorCode.h"
 #include "account/Localize.h"
-#include "app/GameManager.h"
+#include "core/TestPorts.h"
 #include "platform/engine/TypeRegistry.h"
 #include "support/ConsoleCapture.h"
 
@@ -62,7 +62,7 @@ TEST_F(ConfigTest, DistributionSwitchPicksTheBaseAtEveryRead) {
     SDKConfig::set_remoteWebServer("https://prod.example/");
     SDKConfig::set_remoteWebServerTest("https://test.example/");
     EXPECT_EQ(SDKConfig::loginAPI(), "https://prod.example/v1/login");  // no game manager: production
-    auto* gm = engine::GameObject::Create("GameManager").AddComponent<Com::Vossa::Framework::Manager::GameManager>();
+    auto* gm = engine::GameObject::Create("GameManager").AddComponent<coretest::TestGameHost>();
     gm->isSDKDist = false;
     EXPECT_EQ(SDKConfig::loginAPI(), "https://test.example/v1/login");
     EXPECT_EQ(SDKConfig::forgetPasswordPageByEmail(), "https://test.example/vqresetpass_email_generator");

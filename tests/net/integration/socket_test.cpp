@@ -27,7 +27,7 @@ class SocketTest : public nettest::NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
-        peer_ = std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/python3", nettest::PeerScript("game_peer.py")});
+        peer_ = std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/python3", testsupport::PeerScript("game_peer.py")});
         port_ = peer_->ReadPort();
         ASSERT_GT(port_, 0);
         MakeScene();
