@@ -4,11 +4,12 @@
 // a small body and "Connection: close", one after the other.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "../tests/net/LoopbackServers.h"
 #include "app/Setup.h"
 #include "core/GameConfig.h"
 #include "net/HttpClient.h"
@@ -17,6 +18,8 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "support/NginxServer.h"
+#include "support/Peers.h"
 
 using namespace Com::Vossa::Framework::Net;
 
@@ -24,13 +27,21 @@ namespace {
 
 constexpr int kRequests = 200;
 
-nettest::Nginx& Server() {
-    static nettest::Nginx nginx("    location = /ok { return 200 \"ok\"; }\n");
-    return nginx;
+// Null when nginx did not start.
+testsupport::NginxServer* Server() {
+    static const std::unique_ptr<testsupport::NginxServer> nginx = []() -> std::unique_ptr<testsupport::NginxServer> {
+        try {
+            return std::make_unique<testsupport::NginxServer>(testsupport::NginxServer::Options{
+                {}, "    keepalive_timeout 0;\n    location = /ok { return 200 \"ok\"; }\n"});
+        } catch (const std::runtime_error&) {
+            return nullptr;
+        }
+    }();
+    return nginx.get();
 }
 
 void ManagedRoad(benchmark::State& state) {
-    if (Server().port() == 0) return state.SkipWithError("nginx did not start");
+    if (!Server()) return state.SkipWithError("nginx did not start");
     engine::Console::SetEcho(false);
     engine::Engine::Reset();
     NetEventQueues::Clear();
@@ -42,7 +53,7 @@ void ManagedRoad(benchmark::State& state) {
         ++answered;
         allOk = allOk && e.payload.view() == "ok";
     });
-    const std::string url = Server().Url("/ok");
+    const std::string url = Server()->Url("/ok");
     int64_t steps = 0;
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
@@ -66,8 +77,8 @@ BENCHMARK(ManagedRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The client alone on the calling thread: what the worker thread and the frame hand-off add.
 void HttpClientAlone(benchmark::State& state) {
-    if (Server().port() == 0) return state.SkipWithError("nginx did not start");
-    const std::string url = Server().Url("/ok");
+    if (!Server()) return state.SkipWithError("nginx did not start");
+    const std::string url = Server()->Url("/ok");
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
             HttpClient client(url);
@@ -80,15 +91,15 @@ void HttpClientAlone(benchmark::State& state) {
 BENCHMARK(HttpClientAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CurlTool(benchmark::State& state) {
-    if (Server().port() == 0) return state.SkipWithError("nginx did not start");
+    if (!Server()) return state.SkipWithError("nginx did not start");
     // One curl process for all requests; --next starts each request's own options afresh.
     std::vector<std::string> argv{"/usr/bin/curl"};
     for (int i = 0; i < kRequests; ++i) {
-        argv.insert(argv.end(), {"-s", "-o", "/dev/null", "-H", "Connection: close", "-d", "k=v", Server().Url("/ok")});
+        argv.insert(argv.end(), {"-s", "-o", "/dev/null", "-H", "Connection: close", "-d", "k=v", Server()->Url("/ok")});
         if (i + 1 < kRequests) argv.push_back("--next");
     }
     for (auto _ : state) {
-        if (!nettest::RunQuiet(argv)) state.SkipWithError("curl failed");
+        if (!testsupport::RunQuiet(argv)) state.SkipWithError("curl failed");
     }
     state.SetItemsProcessed(state.iterations() * kRequests);
 }

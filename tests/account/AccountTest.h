@@ -23,7 +23,6 @@
 #include "account/VossaHTTP.h"
 #include "core/GameConfig.h"
 #include "core/Platform.h"
-#include "app/PlatformAdapter.h"
 #include "core/Presentation.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -100,6 +99,7 @@ protected:
         Fresh();
         AccountBridge::SetSDKManager(&bridge_);
         AccountBridge::SetUI(&bridge_);
+        screen_ = &Com::Vossa::Framework::Presentation::Get();
         Com::Vossa::Framework::Presentation::Install(&bridge_);
     }
     void TearDown() override {
@@ -107,7 +107,7 @@ protected:
         for (int i = 0; i < 3; ++i) engine::Engine::Step();
         AccountBridge::SetSDKManager(nullptr);
         AccountBridge::SetUI(nullptr);
-        Com::Vossa::Framework::Presentation::Install(nullptr);
+        Com::Vossa::Framework::Presentation::Install(screen_);
         Fresh();
         EngineTest::TearDown();
     }
@@ -152,6 +152,7 @@ protected:
     }
 
     RecordingBridge bridge_;
+    Com::Vossa::Framework::IPresentation* screen_ = nullptr;  // the side before the test's
     std::shared_ptr<ext::KeyChainForEngine> keychain_;
 };
 

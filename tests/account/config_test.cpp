@@ -4,7 +4,7 @@
 #include "account/AccountTest.h"
 #include "account/ErrorCode.h"
 #include "account/Localize.h"
-#include "app/GameManager.h"
+#include "core/TestPorts.h"
 #include "platform/engine/TypeRegistry.h"
 #include "support/ConsoleCapture.h"
 
@@ -61,7 +61,7 @@ TEST_F(ConfigTest, BasesMustBeHttpsAndUrlsFollowThem) {
 TEST_F(ConfigTest, AWebBaseSetAtRunTimeLeavesItsApiBase) {
     WriteAppFile(SDKConfig::kSettingsFile,
                  R"({"remoteWebServer":"https://acct.example/","remoteWebServerTest":"https://acct-test.example/"})");
-    auto* gm = engine::GameObject::Create("GameManager").AddComponent<Com::Vossa::Framework::Manager::GameManager>();
+    auto* gm = engine::GameObject::Create("GameManager").AddComponent<coretest::TestGameHost>();
     const engine::TypeInfo* type = engine::TypeRegistry::Global().FindByFullName("Vossa.EngineSDK.Core.SDKConfig");
     ASSERT_NE(type, nullptr);
     auto fromScripts = [type](const char* property) {
@@ -93,7 +93,7 @@ TEST_F(ConfigTest, AWebBaseSetAtRunTimeLeavesItsApiBase) {
 TEST_F(ConfigTest, DistributionSwitchPicksTheBaseAtEveryRead) {
     SetBases("https://prod.example/", "https://test.example/");
     EXPECT_EQ(SDKConfig::loginAPI(), "https://prod.example/v1/login");  // no game manager: production
-    auto* gm = engine::GameObject::Create("GameManager").AddComponent<Com::Vossa::Framework::Manager::GameManager>();
+    auto* gm = engine::GameObject::Create("GameManager").AddComponent<coretest::TestGameHost>();
     gm->isSDKDist = false;
     EXPECT_EQ(SDKConfig::loginAPI(), "https://test.example/v1/login");
     EXPECT_EQ(SDKConfig::forgetPasswordPageByEmail(), "https://test.example/vqresetpass_email_generator");

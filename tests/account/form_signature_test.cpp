@@ -3,7 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "account/AccountTest.h"
-#include "account/ToolRun.h"
+#include "support/Files.h"
+#include "support/Peers.h"
 
 namespace accounttest {
 namespace {
@@ -18,8 +19,8 @@ class FormTest : public AccountTest {};
 
 TEST_F(FormTest, EscapingMatchesEncodeURIComponent) {
     const auto input = root_ / "texts.json";
-    WriteFile(input, nlohmann::json(kTexts).dump());
-    const std::string out = RunTool("node -e 'const t=JSON.parse(require(\"fs\").readFileSync(process.argv[1],\"utf8\"));"
+    testsupport::Put(input, nlohmann::json(kTexts).dump());
+    const std::string out = testsupport::RunCommand("node -e 'const t=JSON.parse(require(\"fs\").readFileSync(process.argv[1],\"utf8\"));"
                                     "process.stdout.write(JSON.stringify(t.map(encodeURIComponent)))' " + input.string());
     const nlohmann::json expected = nlohmann::json::parse(out, nullptr, false);
     ASSERT_TRUE(expected.is_array()) << "node printed: " << out;
@@ -46,8 +47,8 @@ TEST_F(FormTest, BodyDecodesInOrderWithEmptyValuesLeftOut) {
     EXPECT_EQ(body.find('+'), std::string::npos);
 
     const auto input = root_ / "body.txt";
-    WriteFile(input, body);
-    const std::string out = RunTool(
+    testsupport::Put(input, body);
+    const std::string out = testsupport::RunCommand(
         "/usr/bin/python3 -c 'import sys,json,urllib.parse;"
         "print(json.dumps(urllib.parse.parse_qsl(open(sys.argv[1],encoding=\"ascii\").read(),"
         "keep_blank_values=True,strict_parsing=True,errors=\"strict\")))' " + input.string());
@@ -89,8 +90,8 @@ TEST_F(FormTest, SignatureFieldsFollowTheCallersAndSigMatchesPython) {
         const std::string timestamp = **c.form.Find("timestamp");
         EXPECT_NEAR(std::stoll(timestamp), core::VossaHTTP::Timestamp(), 2) << c.name;
         const auto keyFile = root_ / "key.txt";
-        WriteFile(keyFile, kClientKey);
-        const std::string sig = RunTool("/usr/bin/python3 -c 'import sys,hashlib;"
+        testsupport::Put(keyFile, kClientKey);
+        const std::string sig = testsupport::RunCommand("/usr/bin/python3 -c 'import sys,hashlib;"
                                         "print(hashlib.md5((open(sys.argv[1]).read()+sys.argv[2]).encode()).hexdigest(),end=\"\")' " +
                                         keyFile.string() + " " + timestamp);
         EXPECT_EQ(**c.form.Find("sig"), sig) << c.name;

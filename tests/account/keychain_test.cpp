@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "account/AccountTest.h"
-#include "account/ToolRun.h"
 #include "core/Platform.h"
 #include "core/Util.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "support/ConsoleCapture.h"
+#include "support/Files.h"
 
 namespace accounttest {
 namespace {
@@ -130,7 +130,7 @@ TEST_F(KeyChainTest, StoredFormatKeepsNoClearSecret) {
     KeyChainForEngine again;
     EXPECT_EQ(again.Find("carol")->KeyString, password);
     EXPECT_EQ(again.getRecentLoginAccount()->KeyString, password);
-    const std::string db = ReadFile(dataFolder_ / "prefs.sqlite");
+    const std::string db = testsupport::Slurp(dataFolder_ / "prefs.sqlite");
     ASSERT_FALSE(db.empty());
     EXPECT_EQ(db.find("Pa55+w0rd"), std::string::npos);
     EXPECT_NE(db.find("carol@example.com"), std::string::npos);

@@ -10,28 +10,29 @@
 #include "account/RequestForm.h"
 #include "account/SDKCore.h"
 #include "account/AuthSystem.h"
+#include "app/AppUiTest.h"
 #include "app/PlatformAdapter.h"
 #include "app/ioo.h"
 #include "core/GameConfig.h"
 #include "core/Platform.h"
-#include "net/LoopbackServers.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reachability.h"
 #include "platform/host/Activity.h"
 #include "platform/toolkit/UILabel.h"
+#include "support/HttpPeer.h"
+#include "support/Peers.h"
 #include "ui/MsgTips.h"
-#include "ui/UiFixture.h"
 
 using Com::Vossa::Framework::Net::NetworkManager;
-using nettest::PeerProcess;
+using testsupport::PeerProcess;
 
 namespace {
 
-class PortsTest : public uitest::UiTest {
+class PortsTest : public apptest::AppUiTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        AppUiTest::SetUp();
         host::Activity::Current().Reset();
         Boot();
         // The app's own start-up: the adapter's first frame starts the chain that adds every manager.
@@ -48,7 +49,7 @@ protected:
         NetworkManager::WaitForHttpWorkers();
         engine::Reachability::set_internetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         host::Activity::Current().Reset();
-        UiTest::TearDown();
+        AppUiTest::TearDown();
     }
 
     engine::GameObject& Child(const char* name) { return *ui_->MsgRoot()->gameObject().FindChild(name); }
@@ -67,24 +68,13 @@ protected:
         }
         return true;
     }
-    static int ClosedPort() {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        bind(fd, reinterpret_cast<sockaddr*>(&a), n);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        close(fd);
-        return ntohs(a.sin_port);
-    }
 
     NetworkManager* network_ = nullptr;
 };
 
 TEST_F(PortsTest, ScriptHttpRaisesTheVeilAndItsAnswerTakesItDown) {
-    PeerProcess peer({"/usr/bin/python3", nettest::PeerScript("http_peer.py")});
-    const int port = peer.ReadPort();
+    testsupport::HttpPeer peer;
+    const int port = peer.port();
     ASSERT_GT(port, 0);
     struct Case {
         const char* name;
@@ -95,7 +85,7 @@ TEST_F(PortsTest, ScriptHttpRaisesTheVeilAndItsAnswerTakesItDown) {
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     const Case cases[] = {
         {"managed road, an answer", false, base + "/answer?sleep=0.2&text=hi", "7|hi"},
-        {"managed road, a failure", false, "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", "7|-1"},
+        {"managed road, a failure", false, "http://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort()) + "/x", "7|-1"},
         {"host road, an answer", true, base + "/answer?sleep=0.2&text=hi", "7|hi"},
         {"host road, a failure", true, base + "/answer?status=500", "7|500"},
     };
@@ -115,7 +105,7 @@ TEST_F(PortsTest, ScriptHttpRaisesTheVeilAndItsAnswerTakesItDown) {
 }
 
 TEST_F(PortsTest, AGameServerConnectionThatClosesGivesInputBack) {
-    PeerProcess peer({"/usr/bin/python3", nettest::PeerScript("game_peer.py")});
+    PeerProcess peer({testsupport::Python(), testsupport::PeerScript("game_peer.py")});
     const int port = peer.ReadPort();
     ASSERT_GT(port, 0);
     engine::GameObject& blocker = Child("DisablePanel");

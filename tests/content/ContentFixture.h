@@ -1,7 +1,7 @@
 #pragma once
 // A fresh engine on the device platform (built-in folder APP!assets/ = APP/StreamingAssets) with a
-// "GameManager" object carrying the bundle and resource managers, and helpers that write bundle
-// files into the built-in folder.
+// "GameManager" object carrying the bundle and resource managers, the content room's side of
+// ContentAccess, and helpers that write bundle files into the built-in folder.
 #include <map>
 #include <string>
 #include <utility>
@@ -10,10 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "content/BundleManager.h"
+#include "content/ContentBundles.h"
+#include "content/ContentPorts.h"
 #include "content/ResManager.h"
 #include "core/Debugger.h"
 #include "platform/engine/GameObject.h"
-#include "support/ContentBundles.h"
 #include "support/EngineFixture.h"
 
 class ContentTest : public testsupport::EngineTest {
@@ -32,10 +33,10 @@ protected:
     // A plain bundle whose main asset is a text asset named like the path's file name.
     void WriteBundle(const std::string& path, const std::string& text = "text") const {
         const auto slash = path.find_last_of('/');
-        testsupport::WriteBytes(Streaming() / path, testsupport::TextBundle(slash == std::string::npos ? path : path.substr(slash + 1), text));
+        testsupport::Put(Streaming() / path, testsupport::TextBundle(slash == std::string::npos ? path : path.substr(slash + 1), text));
     }
     void WriteManifest(const std::vector<std::pair<std::string, std::vector<std::string>>>& bundles) const {
-        testsupport::WriteBytes(Streaming() / "StreamingAssets", testsupport::ManifestBundle(bundles));
+        testsupport::Put(Streaming() / "StreamingAssets", testsupport::ManifestBundle(bundles));
     }
 
     // The managers, made and initialised on first use (after the files are written).
@@ -56,4 +57,5 @@ protected:
 
     BundleManager* bundles_ = nullptr;
     ResManager* resources_ = nullptr;
+    contenttest::ContentSide content_;
 };

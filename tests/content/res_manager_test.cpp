@@ -80,9 +80,9 @@ TEST_F(ContentTest, LoadFile2TableTakesJsonObjectsOnly) {
 
 TEST_F(ContentTest, LoadLuaBytesReadsTheScriptBundleAndKeepsNothing) {
     const std::string plainInit = "print('init')";
-    testsupport::WriteBytes(Streaming() / "lua/sys/init.lua.bytes",
+    testsupport::Put(Streaming() / "lua/sys/init.lua.bytes",
                             testsupport::Encipher(testsupport::TextBundle("init.lua.bytes", plainInit), "lua/sys/init.lua.bytes"));
-    testsupport::WriteBytes(Streaming() / "lua/sys/start.lua.bytes",
+    testsupport::Put(Streaming() / "lua/sys/start.lua.bytes",
                             testsupport::Encipher(testsupport::TextBundle("start.lua.bytes", "start"), "lua/sys/start.lua.bytes"));
     BundleManager& bm = Bundles();
     Resources();
@@ -96,7 +96,7 @@ TEST_F(ContentTest, LoadLuaBytesReadsTheScriptBundleAndKeepsNothing) {
 }
 
 TEST_F(ContentTest, AScriptReadWhileItsBundleLoadsTakesNothingFromTheLoad) {
-    testsupport::WriteBytes(Streaming() / "lua/sys/init.lua.bytes",
+    testsupport::Put(Streaming() / "lua/sys/init.lua.bytes",
                             testsupport::Encipher(testsupport::TextBundle("init.lua.bytes", "x"), "lua/sys/init.lua.bytes"));
     WriteManifest({{"lua/sys/init.lua.bytes", {}}});
     BundleManager& bm = Bundles();
@@ -130,8 +130,8 @@ TEST_F(ContentTest, LoadBytesKeepsTheTextAndOneReferencePerLoad) {
 TEST_F(ContentTest, TypedLoadsAnswerNullForOtherKinds) {
     engine::Texture2D image(2, 2);
     const Bytes png = image.EncodeToPNG();
-    testsupport::WriteBytes(Streaming() / "i6/tex/bg.png", engine::bundle::Write({{"bg.png", engine::AssetKind::Texture, png}}));
-    testsupport::WriteBytes(Streaming() / "i6/tex/icon.png", engine::bundle::Write({{"icon.png", engine::AssetKind::Sprite, png}}));
+    testsupport::Put(Streaming() / "i6/tex/bg.png", engine::bundle::Write({{"bg.png", engine::AssetKind::Texture, png}}));
+    testsupport::Put(Streaming() / "i6/tex/icon.png", engine::bundle::Write({{"icon.png", engine::AssetKind::Sprite, png}}));
     WriteManifest({{"i6/tex/bg.png", {}}, {"i6/tex/icon.png", {}}});
     ResManager& rm = Resources();
     ASSERT_NE(rm.LoadTexture("tex/bg.png"), nullptr);
@@ -154,11 +154,11 @@ protected:
         ContentTest::SetUp();
         WriteBundle("common/shaders/shaderlist.txt.bytes",
                     R"({"UI/Soft": "soft.shader,common/Shaders/ui.bytes", "Broken": "no comma"})");
-        testsupport::WriteBytes(Streaming() / "common/shaders/ui.bytes",
+        testsupport::Put(Streaming() / "common/shaders/ui.bytes",
                                 engine::bundle::Write({{"soft.shader", engine::AssetKind::Shader, testsupport::ToBytes("Shader \"UI/Soft\" {}")},
                                                        {"warm.shadervariants", engine::AssetKind::ShaderVariants,
                                                         testsupport::ToBytes(R"({"shaders": ["UI/Soft"]})")}}));
-        testsupport::WriteBytes(Streaming() / "common/shaders/warm.shadervariants",
+        testsupport::Put(Streaming() / "common/shaders/warm.shadervariants",
                                 engine::bundle::Write({{"warm.shadervariants", engine::AssetKind::ShaderVariants,
                                                         testsupport::ToBytes(R"({"shaders": ["UI/Soft", "UI/Hard"]})")}}));
         WriteManifest({{"common/shaders/shaderlist.txt.bytes", {}}, {"common/shaders/ui.bytes", {}}, {"common/shaders/warm.shadervariants", {}}});
@@ -213,7 +213,7 @@ TEST_F(ContentTest, ResExistAndGetResPathCompareLowerCasePaths) {
 }
 
 TEST_F(ContentTest, LoadFontGivesTheTemplatesFontComponent) {
-    testsupport::WriteBytes(Streaming() / "common/fonts/droidfont.prefab",
+    testsupport::Put(Streaming() / "common/fonts/droidfont.prefab",
                             engine::bundle::Write({{"droidfont.prefab", engine::AssetKind::Prefab,
                                                     testsupport::ToBytes(R"({"name": "droidfont", "components": [{"type": "UIFont"}]})")}}));
     WriteManifest({{"common/fonts/droidfont.prefab", {}}});

@@ -69,7 +69,7 @@ TEST_F(ContentTest, ScriptBundlesOpenInEveryFormTheLoaderAccepts) {
         SCOPED_TRACE(c.name);
         ResetEngine();
         bundles_ = nullptr;
-        testsupport::WriteBytes(Streaming() / "lua/sys/init.lua.bytes", c.file);
+        testsupport::Put(Streaming() / "lua/sys/init.lua.bytes", c.file);
         testsupport::ConsoleCapture console;
         auto* text = dynamic_cast<engine::TextAsset*>(Bundles().LoadAsset("lua/sys/init.lua.bytes"));
         EXPECT_EQ(text != nullptr, c.opens);
@@ -84,7 +84,7 @@ TEST_F(ContentTest, ScriptBundlesOpenInEveryFormTheLoaderAccepts) {
 
 TEST_F(ContentTest, CardBundlesUseTheGeneralKey) {
     const Bytes plain = testsupport::TextBundle("hero.png", "card");
-    testsupport::WriteBytes(Streaming() / "i6/card_h/hero.png", testsupport::Encipher(plain, "i6/card_h/hero.png"));
+    testsupport::Put(Streaming() / "i6/card_h/hero.png", testsupport::Encipher(plain, "i6/card_h/hero.png"));
     WriteManifest({{"i6/card_h/hero.png", {}}});
     auto* text = dynamic_cast<engine::TextAsset*>(Bundles().LoadAsset("i6/card_h/hero.png"));
     ASSERT_NE(text, nullptr);

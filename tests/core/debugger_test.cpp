@@ -1,4 +1,3 @@
-#include "support/Files.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,14 +5,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "core/CompositeFormat.h"
 #include "core/Debugger.h"
 #include "core/LaunchLog.h"
 #include "support/ConsoleCapture.h"
+#include "support/Files.h"
+#include "support/Peers.h"
 
 using Com::Vossa::Framework::Manager::LaunchLog;
 using Com::Vossa::Framework::Utils::TryCompositeFormat;
@@ -132,8 +131,8 @@ TEST_F(DebuggerTest, ConsoleLineMatchesIndependentFormatterUnderFixedZone) {
 }
 
 TEST_F(DebuggerTest, LaunchLogKeepsMainThreadLinesWithBom) {
-    auto dir = std::filesystem::temp_directory_path() / ("launchlog_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const testsupport::TempFolder folder("launchlog");
+    const std::filesystem::path dir = folder.path();
     ConsoleCapture capture;
 
     std::string path = LaunchLog::Open(dir.string(), false);
@@ -149,8 +148,7 @@ TEST_F(DebuggerTest, LaunchLogKeepsMainThreadLinesWithBom) {
 
     EXPECT_TRUE(capture.Contains("from a worker"));  // the console hears every thread
 
-    std::ifstream in(path, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content = testsupport::Slurp(path);
     ASSERT_GE(content.size(), 3u);
     EXPECT_EQ(content.substr(0, 3), "\xEF\xBB\xBF");
     auto lines = capture.Texts();
@@ -172,22 +170,17 @@ TEST_F(DebuggerTest, LaunchLogKeepsMainThreadLinesWithBom) {
         LaunchLog::Open(dir.string(), false);
         Debugger::LogError("second launch");
         LaunchLog::Close();
-        std::ifstream again(path, std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+        std::string all = testsupport::Slurp(path);
         EXPECT_EQ(all.rfind("\xEF\xBB\xBF"), 0u);
         EXPECT_NE(all.find("second launch"), std::string::npos);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DebuggerTest, DistributionBuildWritesNoLaunchLog) {
-    auto dir = std::filesystem::temp_directory_path() / ("launchlog_dist_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    EXPECT_EQ(LaunchLog::Open(dir.string(), true), "");
+    const testsupport::TempFolder dir("launchlog-dist");
+    EXPECT_EQ(LaunchLog::Open(dir.path().string(), true), "");
     Debugger::LogError("not in a file");
     EXPECT_FALSE(std::filesystem::exists(dir / "log"));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(LaunchLogName, FormatsLocalLaunchTime) {

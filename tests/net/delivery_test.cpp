@@ -1,12 +1,10 @@
-// Event delivery to the scripts' "OnGeneralMsgCallBack" through a real game manager and script
-// host, and the network manager's members as the scripts use them.
+// Event delivery to the scripts' "OnGeneralMsgCallBack" through the game manager's script host, and
+// the network manager's members as the scripts use them.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/GameManager.h"
-#include "app/ioo.h"
 #include "net/NetTestSupport.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Engine.h"
@@ -16,7 +14,6 @@
 using Com::Vossa::Framework::Net::LuaBytes;
 using Com::Vossa::Framework::Net::NetEventQueues;
 using Com::Vossa::Framework::Net::NetworkManager;
-using Com::Vossa::Framework::Utils::ioo;
 
 namespace {
 
@@ -143,11 +140,11 @@ TEST_F(DeliveryTest, TheCipherStateFollowsTheKey) {
 TEST_F(DeliveryTest, DestructionCallsTheScriptsUnload) {
     NetworkManager& nm = MakeScene();
     Scripts();
-    EXPECT_EQ(ioo::networkManager(), &nm);
+    EXPECT_EQ(nettest::ScriptLookup::networkManager(), &nm);
     engine::Destroy(nm);
     engine::Engine::Step();
     EXPECT_EQ(Scripts().GetValue("UNLOADED").ToText(), "1");
-    EXPECT_EQ(ioo::networkManager(), nullptr);
+    EXPECT_EQ(nettest::ScriptLookup::networkManager(), nullptr);
 }
 
 }  // namespace

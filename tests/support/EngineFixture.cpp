@@ -1,21 +1,16 @@
 #include "EngineFixture.h"
 
-#include <cstdlib>
-#include <fstream>
-
-#include "app/Ports.h"
+#include "support/Files.h"
 
 namespace testsupport {
 
 void EngineTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vossa-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = MakeTempFolder("test");
+    ASSERT_FALSE(root_.empty());
     appFolder_ = root_ / "app";
     dataFolder_ = root_ / "data";
     std::filesystem::create_directories(appFolder_);
     std::filesystem::create_directories(dataFolder_);
-    Com::Vossa::Framework::App::InstallPorts();
     ResetEngine();
 }
 
@@ -32,9 +27,7 @@ void EngineTest::ResetEngine(engine::AppSettings settings) {
 }
 
 void EngineTest::WriteAppFile(const std::string& relative, const std::string& content) const {
-    const auto path = appFolder_ / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    Put(appFolder_ / relative, content);
 }
 
 }  // namespace testsupport

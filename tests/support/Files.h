@@ -1,35 +1,89 @@
 #pragma once
-// Small file and process helpers the suites share.
-#include <cstdio>
+// The file-tree helpers every suite shares: whole files in and out, and temporary folders.
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace testsupport {
 
-// The whole file as bytes ("" when it cannot be read).
+using Bytes = std::vector<std::uint8_t>;
+
+// The whole file ("" when it cannot be read).
 inline std::string Slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Writes the bytes, making the file's folders.
-inline void Put(const std::filesystem::path& p, const std::string& bytes) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
+inline Bytes SlurpBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs a shell command and answers its standard output without the final line ends.
-inline std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
+// Writes the bytes, making the file's folders.
+inline void Put(const std::filesystem::path& p, std::string_view bytes) {
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void Put(const std::filesystem::path& p, const Bytes& bytes) {
+    Put(p, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+inline Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// Everything below root by relative path: "<dir>" for a folder, "-> target" for a link, and for a
+// file what `describe` says of it (its content unless told otherwise).
+inline std::map<std::string, std::string> Tree(
+    const std::filesystem::path& root,
+    const std::function<std::string(const std::filesystem::path&)>& describe = [](const std::filesystem::path& p) { return Slurp(p); }) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    if (!fs::exists(root)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).string();
+        if (e.is_symlink()) {
+            out[rel] = "-> " + fs::read_symlink(e.path()).string();
+        } else if (e.is_directory()) {
+            out[rel] = "<dir>";
+        } else {
+            out[rel] = describe(e.path());
+        }
     }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
+
+// A new empty folder "vossa-<tag>-XXXXXX" in the system's temporary folder; empty when none
+// could be made. The caller removes it.
+inline std::filesystem::path MakeTempFolder(const std::string& tag) {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("vossa-" + tag + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+// A temporary folder removed with everything in it when this goes.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& tag = "test") : path_(MakeTempFolder(tag)) {}
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& relative) const { return path_ / relative; }
+    bool ok() const { return !path_.empty(); }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace testsupport

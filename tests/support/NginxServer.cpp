@@ -1,51 +1,16 @@
 #include "support/NginxServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
-extern char** environ;
+#include "support/Files.h"
+#include "support/Peers.h"
 
 namespace testsupport {
 
 namespace {
-
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
-
-bool Accepts(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
 
 std::string Config(const std::filesystem::path& prefix, const NginxServer::Options& options, int port) {
     const std::string p = prefix.string();
@@ -76,73 +41,51 @@ std::string Config(const std::filesystem::path& prefix, const NginxServer::Optio
 bool NginxServer::Available() { return access(Binary(), X_OK) == 0; }
 
 NginxServer::NginxServer(Options options) {
-    char tmpl[] = "/tmp/vossa-nginx.XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("nginx: no temporary folder");
-    prefix_ = tmpl;
+    prefix_ = MakeTempFolder("nginx");
+    if (prefix_.empty()) throw std::runtime_error("nginx: no temporary folder");
+    if (options.root.empty()) {
+        options.root = prefix_ / "www";
+        std::filesystem::create_directories(options.root);
+    }
+    root_ = options.root;
     // Bind races with other processes picking free ports: try a few.
-    for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
-        port_ = FreePort();
-        {
-            std::ofstream conf(prefix_ / "nginx.conf");
-            conf << Config(prefix_, options, port_);
-        }
+    for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
+        port_ = FreeLoopbackPort();
+        Put(prefix_ / "nginx.conf", Config(prefix_, options, port_));
         const std::string prefix = prefix_.string() + "/";
-        const std::string conf = (prefix_ / "nginx.conf").string();
-        const std::string errors = (prefix_ / "error.log").string();
-        std::vector<std::string> args = {Binary(), "-p", prefix, "-e", errors, "-c", conf};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, Binary(), nullptr, nullptr, argv.data(), environ) != 0) break;
+        auto process = std::make_unique<PeerProcess>(
+            std::vector<std::string>{Binary(), "-p", prefix, "-e", (prefix_ / "error.log").string(), "-c", (prefix_ / "nginx.conf").string()},
+            PeerProcess::Options{.quiet = true, .stopSignal = SIGTERM});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        bool up = false;
         while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) break;  // exited: the port was taken, most likely
-            if (Accepts(port_)) {
-                up = true;
+            if (process->Exited()) break;  // the port was taken, most likely
+            if (CanConnect(port_)) {
+                process_ = std::move(process);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        if (up) {
-            pid_ = pid;
-        } else {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
     }
-    if (pid_ < 0) {
-        std::ifstream log(prefix_ / "error.log");
-        std::string text((std::istreambuf_iterator<char>(log)), {});
+    if (!process_) {
+        const std::string text = Slurp(prefix_ / "error.log");
         std::filesystem::remove_all(prefix_);
         throw std::runtime_error("nginx did not start: " + text);
     }
 }
 
 NginxServer::~NginxServer() {
-    Stop();
+    process_.reset();
     std::error_code ec;
     std::filesystem::remove_all(prefix_, ec);
 }
 
-void NginxServer::Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
+pid_t NginxServer::pid() const { return process_ ? process_->pid() : -1; }
 
 std::string NginxServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+std::string NginxServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+void NginxServer::Serve(const std::string& relative, const std::string& content) const { Put(root_ / relative, content); }
 
 std::vector<NginxServer::Access> NginxServer::AccessLog() const {
     std::vector<Access> out;

@@ -1,7 +1,7 @@
 #pragma once
 // A real nginx serving a folder on 127.0.0.1 and a port chosen at run time, for the tests and
 // benchmarks that need a content server. One process (no master, no daemon) with its own prefix,
-// configuration and logs in a temporary folder; ended by its process id.
+// configuration and logs in a temporary folder; ended by its process id (support/Peers.h).
 //
 // The access log records, per request, when it ended ($msec), how long it took ($request_time),
 // its status, the body bytes sent and the URI, so a test can tell how many requests overlapped.
@@ -9,15 +9,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
+class PeerProcess;
+
 class NginxServer {
 public:
     struct Options {
-        std::filesystem::path root;  // the folder served at "/"
+        std::filesystem::path root;  // the folder served at "/"; empty: a folder of the server's own
         // Raw directives placed inside the server block (extra locations, limit_rate, ...).
         std::string serverDirectives;
     };
@@ -40,9 +43,13 @@ public:
     NginxServer& operator=(const NginxServer&) = delete;
 
     int port() const { return port_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const;
     // "http://127.0.0.1:<port>/"
     std::string BaseUrl() const;
+    // "http://127.0.0.1:<port><path>"
+    std::string Url(const std::string& path) const;
+    // Writes a file under the served folder.
+    void Serve(const std::string& relative, const std::string& content) const;
 
     // The access log so far, in the order nginx wrote it.
     std::vector<Access> AccessLog() const;
@@ -56,10 +63,9 @@ public:
     static int CountUri(const std::vector<Access>& log, const std::string& uri);
 
 private:
-    void Stop();
-
     std::filesystem::path prefix_;
-    pid_t pid_ = -1;
+    std::filesystem::path root_;
+    std::unique_ptr<PeerProcess> process_;
     int port_ = 0;
 };
 

@@ -2,7 +2,10 @@
 // A fresh engine with the scene the UI stack expects: a UI root tagged "MainGui" with a UI camera
 // and the layer parent tagged "Gui"; a "GameManager" object carrying the game, bundle, resource and
 // UI managers; layer templates written as real bundles into the built-in folder; script tables
-// that append every call they receive to the global list LOG.
+// that append every call they receive to the global list LOG. The game manager is core's stand-in
+// (content/ContentPorts.h), with the content room's side of ContentAccess; the app's tests put
+// the real ones in.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,28 +14,39 @@
 
 #include "content/BundleManager.h"
 #include "content/BundleUtils.h"
+#include "content/ContentBundles.h"
+#include "content/ContentPorts.h"
 #include "content/ResManager.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
-#include "app/GameManager.h"
+#include "core/GameHost.h"
+#include "core/ManagerLookup.h"
 #include "core/ScriptHost.h"
+#include "core/TestPorts.h"
 #include "platform/engine/BundleFormat.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UICamera.h"
 #include "platform/toolkit/UIRoot.h"
-#include "support/ContentBundles.h"
 #include "support/EngineFixture.h"
 #include "ui/UIManager.h"
 
 namespace uitest {
 
 using Com::Vossa::Framework::Manager::BundleManager;
-using Com::Vossa::Framework::Manager::GameManager;
 using Com::Vossa::Framework::Manager::ResManager;
 using Com::Vossa::Framework::Manager::ScriptHost;
 using Com::Vossa::Framework::Manager::UIManager;
 using json = nlohmann::json;
+
+// The scripts reach the UI manager as in the game, through "Com.Vossa.Framework.Utils.ioo.uiManager".
+// ioo is the app room's; the UI room's test program registers this under its name instead
+// (ProgramSetup.cpp), answering through the same lookup.
+struct ScriptLookup {
+    static UIManager* uiManager() { return Com::Vossa::Framework::ManagerLookup::Find<UIManager>(); }
+    static void Bind(engine::TypeBuilder<ScriptLookup>& b) { b.StaticReadOnly("uiManager", &ScriptLookup::uiManager); }
+};
 
 // A layer template: a root panel at rootDepth, a child panel at childDepth, a button "Btn".
 inline json LayerTree(const std::string& name, int rootDepth = 10, std::vector<int> childDepths = {}) {
@@ -85,6 +99,7 @@ class UiTest : public testsupport::EngineTest {
 public:
     void SetUp() override {
         EngineTest::SetUp();
+        if (OnTestSides()) content_ = std::make_unique<contenttest::ContentSide>();
         GameConfig::ResetToDefaults(false);
         engine::GameObject& root = engine::GameObject::Create("UI Root");
         root.set_tag("MainGui");
@@ -98,25 +113,29 @@ public:
         engine::Engine::Reset();
         Debugger::SetGameManagerExists(false);
         Debugger::SetFullLogging(false);
+        content_.reset();
         EngineTest::TearDown();
     }
+
+    // The game manager on the scene object: core's stand-in, pumping the update as the game
+    // manager does. The app's tests override both with the real ones.
+    virtual void AddGameManager(engine::GameObject& go) { gm_ = &contenttest::AddGameHost(go); }
+    virtual bool OnTestSides() const { return true; }
 
     // Call before Boot: the bundle of a template path.
     void AddTemplate(const std::string& path, const json& tree) {
         const std::string bundle = engine::bundle::Lower(Com::Vossa::Framework::Utils::BundleUtils::ResPath(path));
         const std::string asset = bundle.substr(bundle.find_last_of('/') + 1);
-        testsupport::WriteBytes(appFolder_ / "StreamingAssets" / bundle,
+        testsupport::Put(appFolder_ / "StreamingAssets" / bundle,
                                 engine::bundle::Write({{asset, engine::AssetKind::Prefab, testsupport::ToBytes(tree.dump())}}));
         bundles_.push_back({bundle, {}});
     }
 
     // The managers, the script host and the logging script tables.
     void Boot(const std::vector<std::string>& tables = {}) {
-        testsupport::WriteBytes(appFolder_ / "StreamingAssets" / "StreamingAssets", testsupport::ManifestBundle(bundles_));
+        testsupport::Put(appFolder_ / "StreamingAssets" / "StreamingAssets", testsupport::ManifestBundle(bundles_));
         engine::GameObject& go = engine::GameObject::Create("GameManager");
-        go.SetActive(false);
-        gm_ = go.AddComponent<GameManager>();
-        go.SetActive(true);
+        AddGameManager(go);
         bm_ = go.AddComponent<BundleManager>();
         bm_->Init();
         go.AddComponent<ResManager>()->Init();
@@ -137,7 +156,7 @@ end
         Host().DoString(lua);
     }
 
-    ScriptHost& Host() { return gm_->LuaMgr(); }
+    ScriptHost& Host() { return *Com::Vossa::Framework::GameHost::Get().Scripts(); }
 
     // The log since the last call, as one line.
     std::string TakeLog() {
@@ -156,7 +175,8 @@ end
     }
 
     std::vector<std::pair<std::string, std::vector<std::string>>> bundles_;
-    GameManager* gm_ = nullptr;
+    coretest::TestGameHost* gm_ = nullptr;  // the stand-in, when it is the one
+    std::unique_ptr<contenttest::ContentSide> content_;
     BundleManager* bm_ = nullptr;
     UIManager* ui_ = nullptr;
 };

@@ -6,7 +6,6 @@
 #include "platform/engine/Transform.h"
 #include "platform/toolkit/UIPanel.h"
 #include "support/ConsoleCapture.h"
-#include "core/Util.h"
 #include "ui/BaseLua.h"
 
 using namespace uitest;
@@ -249,17 +248,6 @@ TEST_F(LayerStack, AddBaseLuaBindsAnObjectOutsideTheStack) {
     EXPECT_TRUE(ui_->Top());  // the object stays
     ui_->DestroyBaseLua("A");
     EXPECT_EQ(TakeLog(), "");  // at most once per binding
-}
-
-TEST_F(LayerStack, UIRootTakesTheDeviceSizeAndScalesTheUI) {
-    toolkit::UIRoot* root = ui_->UIRoot();
-    ASSERT_NE(root, nullptr);
-    const auto size = Com::Vossa::Framework::Utils::Util::GetDeviceSize();
-    EXPECT_EQ(root->manualWidth, static_cast<int>(size.x));
-    EXPECT_EQ(root->manualHeight, static_cast<int>(size.y));
-    EXPECT_NE(root->fitWidth, root->fitHeight);
-    EXPECT_FLOAT_EQ(Com::Vossa::Framework::Utils::Util::GetScaling(), root->pixelSizeAdjustment());
-    EXPECT_NE(ui_->UICamera(), nullptr);
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 // script bundles in examples/demo/StreamingAssets, with the Lua/ sources out of reach.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "support/EngineFixture.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -26,9 +25,7 @@ TEST_F(DemoBundles, PlayerBootsTheDemoFromItsBundles) {
     const std::string command = std::string(VOSSA_BINARY_DIR) + "/bin/player run " + app.string() + " --frames 5 --data " +
                                 (root_ / "data").string() + " > " + log.string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::stringstream out;
-    out << std::ifstream(log).rdbuf();
-    const std::string text = out.str();
+    const std::string text = testsupport::Slurp(log);
     EXPECT_NE(text.find("LUA: demo: scripts are running, config demo"), std::string::npos) << text;
     EXPECT_NE(text.find("LUA: demo: quit after"), std::string::npos) << text;
     EXPECT_EQ(text.find(" error "), std::string::npos) << text;

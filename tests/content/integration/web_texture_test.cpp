@@ -2,10 +2,7 @@
 // cache afterwards, written whole, a damaged cache file replaced by a fresh download, and local
 // files and oversized bodies refused.
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -15,47 +12,25 @@
 #include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 #include "support/ConsoleCapture.h"
+#include "support/Peers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Com::Vossa::Framework::Utils::BundleUtils;
 
-// /usr/bin/python3 tests/fixtures/content/image_peer.py FOLDER; ended by its process id.
+// /usr/bin/python3 tests/fixtures/content/image_peer.py FOLDER, through the shared launcher.
 class ImagePeer {
 public:
-    explicit ImagePeer(const fs::path& folder) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            const std::string script = std::string(VOSSA_SOURCE_DIR) + "/tests/fixtures/content/image_peer.py";
-            execl("/usr/bin/python3", "/usr/bin/python3", script.c_str(), folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = fdopen(out[0], "r");
-        char line[64] = {};
-        if (out_ && fgets(line, sizeof line, out_)) port_ = std::atoi(line);
-    }
-    ~ImagePeer() { Stop(); }
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-        if (out_) fclose(out_);
-        out_ = nullptr;
-    }
+    explicit ImagePeer(const fs::path& folder)
+        : process_({testsupport::Python(), testsupport::FixturePath("content/image_peer.py"), folder.string()},
+                   testsupport::PeerProcess::Options{.stopSignal = SIGTERM}),
+          port_(process_.ReadPort()) {}
+    void Stop() { process_.Stop(); }
     int port() const { return port_; }
 
 private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
+    testsupport::PeerProcess process_;
     int port_ = 0;
 };
 
@@ -68,7 +43,7 @@ protected:
                  {"a/face.png", 0xFF0000FF}, {"b/face.png", 0x00FF00FF}, {"with space.png", 0x0000FFFF}}) {
             engine::Texture2D t(3, 3);
             for (int i = 0; i < 9; ++i) t.SetPixel(i % 3, i / 3, colour);
-            testsupport::WriteBytes(serve_ / file, t.EncodeToPNG());
+            testsupport::Put(serve_ / file, t.EncodeToPNG());
         }
         WriteBundle("common/shaders/shaderlist.txt.bytes", "{}");
     }
@@ -119,11 +94,11 @@ TEST_F(WebTexture, ADamagedCacheFileIsReplacedAndFailuresAnswerNull) {
     ImagePeer peer(serve_);
     const std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/a/face.png";
     fs::create_directories(BundleUtils::UpdateCachePath());
-    testsupport::WriteBytes(ResManager::CacheFileOf(url), testsupport::ToBytes("\x89PNG broken"));
+    testsupport::Put(ResManager::CacheFileOf(url), testsupport::ToBytes("\x89PNG broken"));
     engine::Texture2D* fresh = Load(url);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->GetPixel(0, 0), 0xFF0000FFu);
-    EXPECT_NE(engine::Texture2D::Decode(testsupport::ReadBytes(ResManager::CacheFileOf(url))), nullptr) << "the cache holds the good image";
+    EXPECT_NE(engine::Texture2D::Decode(testsupport::SlurpBytes(ResManager::CacheFileOf(url))), nullptr) << "the cache holds the good image";
 
     testsupport::ConsoleCapture console;
     EXPECT_EQ(Load("http://127.0.0.1:" + std::to_string(peer.port()) + "/nothing.png"), nullptr);
@@ -135,10 +110,10 @@ TEST_F(WebTexture, ADamagedCacheFileIsReplacedAndFailuresAnswerNull) {
 // Fetches that would decode to a good image, refused by the load: a local file named by the
 // script, and an image padded one byte past the 64 MiB body limit.
 TEST_F(WebTexture, OnlyWebImagesWithinTheSizeLimitLoad) {
-    Bytes padded = testsupport::ReadBytes(serve_ / "a/face.png");
+    Bytes padded = testsupport::SlurpBytes(serve_ / "a/face.png");
     padded.resize((64u << 20) + 1, 0);
     ASSERT_NE(engine::Texture2D::Decode(padded), nullptr);
-    testsupport::WriteBytes(serve_ / "padded.png", padded);
+    testsupport::Put(serve_ / "padded.png", padded);
     ImagePeer peer(serve_);
     ASSERT_GT(peer.port(), 0);
     const std::string urls[] = {

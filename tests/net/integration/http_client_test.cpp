@@ -3,7 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,22 +11,27 @@
 #include <nlohmann/json.hpp>
 
 #include "net/HttpClient.h"
-#include "net/LoopbackServers.h"
+#include "support/Files.h"
+#include "support/HttpPeer.h"
+#include "support/NginxServer.h"
+#include "support/Peers.h"
 
 using namespace Com::Vossa::Framework::Net;
-using nettest::PeerProcess;
+using testsupport::HttpPeer;
+using testsupport::NginxServer;
 
 namespace {
 
 class HttpClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        peer_ = new PeerProcess({"/usr/bin/python3", nettest::PeerScript("http_peer.py")});
-        port_ = peer_->ReadPort();
-        nginx_ = new nettest::Nginx("    location = /moved { return 302 /file.bin; }\n");
+        peer_ = new HttpPeer();
+        port_ = peer_->port();
+        if (NginxServer::Available())
+            nginx_ = new NginxServer({{}, "    keepalive_timeout 0;\n    location = /moved { return 302 /file.bin; }\n"});
         std::string file;
         for (int i = 0; i < 100; ++i) file += static_cast<char>('a' + i % 26);
-        nginx_->Serve("file.bin", file);
+        if (nginx_) nginx_->Serve("file.bin", file);
     }
     static void TearDownTestSuite() {
         delete peer_;
@@ -34,7 +39,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_GT(port_, 0);
-        ASSERT_GT(nginx_->port(), 0);
+        ASSERT_NE(nginx_, nullptr) << "nginx is not installed";
     }
     static std::string Url(const std::string& path, const char* scheme = "http", int port = 0) {
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(port ? port : port_) + path;
@@ -45,9 +50,9 @@ protected:
         return "<none>";
     }
 
-    static inline PeerProcess* peer_ = nullptr;
+    static inline HttpPeer* peer_ = nullptr;
     static inline int port_ = 0;
-    static inline nettest::Nginx* nginx_ = nullptr;
+    static inline NginxServer* nginx_ = nullptr;
 };
 
 TEST_F(HttpClientTest, APostCarriesItsBodyAndTheFixedHeaders) {
@@ -67,7 +72,7 @@ TEST_F(HttpClientTest, APostCarriesItsBodyAndTheFixedHeaders) {
         client.SetPostData(c.body);
         const auto echo = nlohmann::json::parse(client.GetBytes());
         EXPECT_EQ(echo["method"], c.method);
-        EXPECT_EQ(echo["body"], nettest::Hex(c.body.value_or("")));
+        EXPECT_EQ(echo["body"], testsupport::Hex(c.body.value_or("")));
         if (std::string(c.method) == "POST") {
             EXPECT_EQ(Header(echo, "Content-Type"), "application/x-www-form-urlencoded");
             EXPECT_EQ(Header(echo, "Content-Length"), std::to_string(c.body.value_or("").size()));
@@ -171,7 +176,7 @@ TEST_F(HttpClientTest, TransportFailuresAreErrorsOfTheirKind) {
         int timeout = 5;
     } cases[] = {
         {Url("/answer?sleep=3&text=late"), HttpError::Kind::Timeout, 1},
-        {Url("/", "http", nettest::FreeLoopbackPort()), HttpError::Kind::Transport},
+        {Url("/", "http", testsupport::FreeLoopbackPort()), HttpError::Kind::Transport},
         {"file:///etc/passwd", HttpError::Kind::BadUrl},
         {"ftp://127.0.0.1/x", HttpError::Kind::BadUrl},
         {"not a url", HttpError::Kind::BadUrl},
@@ -191,10 +196,10 @@ TEST_F(HttpClientTest, TransportFailuresAreErrorsOfTheirKind) {
 }
 
 TEST_F(HttpClientTest, HttpsVerifiesTheServerCertificate) {
-    nettest::TestCertificates certs;
+    const auto& certs = testsupport::TestCertificates::Shared();
     ASSERT_TRUE(certs.ok());
-    PeerProcess tls({"/usr/bin/python3", nettest::PeerScript("http_peer.py"), "--cert", certs.cert(), "--key", certs.key()});
-    const int port = tls.ReadPort();
+    HttpPeer tls({.tls = &certs.pair("trusted")});
+    const int port = tls.port();
     ASSERT_GT(port, 0);
     HttpClient untrusted(Url("/answer?text=secret", "https", port));
     try {
@@ -204,17 +209,14 @@ TEST_F(HttpClientTest, HttpsVerifiesTheServerCertificate) {
         EXPECT_EQ(e.kind(), HttpError::Kind::Certificate) << e.what();
     }
     HttpClient trusted(Url("/answer?text=secret", "https", port));
-    trusted.SetCaFile(certs.ca());
+    trusted.SetCaFile(certs.pair("trusted").ca);
     EXPECT_EQ(trusted.GetBytes(), "secret");
 }
 
 TEST_F(HttpClientTest, SaveAsFileWritesTheBodyAsAsked) {
-    const auto dir = nettest::MakeTempDir("save");
+    const testsupport::TempFolder dir("save");
     const std::string file = (dir / "out.txt").string();
-    auto read = [&] {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    auto read = [&] { return testsupport::Slurp(file); };
     const std::string url = Url("/answer?text=new");
     std::ofstream(file) << "an older and much longer content";
     EXPECT_TRUE(HttpClient(url).SaveAsFile(file));
@@ -226,7 +228,6 @@ TEST_F(HttpClientTest, SaveAsFileWritesTheBodyAsAsked) {
     std::filesystem::remove(file);
     EXPECT_TRUE(HttpClient(url).SaveAsFile(file, FileExistsAction::Cancel));
     EXPECT_EQ(read(), "new");
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HttpClientTest, GetStringDecodesByCharsetThenUrlDecodes) {
@@ -237,7 +238,7 @@ TEST_F(HttpClientTest, GetStringDecodesByCharsetThenUrlDecodes) {
         {"ct=text/plain&text=a%2Bb%2520c", "a b c"},
         {"ct=text/html%3B%20charset%3Dgb2312&body=c4e3bac3", "\xe4\xbd\xa0\xe5\xa5\xbd"},
         {"ct=text/html%3B%20charset%3Dklingon&text=ok", "ok"},
-        {"body=" + nettest::Hex("<meta content=\"text/html; charset=gb2312\">") + "c4e3", "<meta content=\"text/html; charset=gb2312\">\xe4\xbd\xa0"},
+        {"body=" + testsupport::Hex("<meta content=\"text/html; charset=gb2312\">") + "c4e3", "<meta content=\"text/html; charset=gb2312\">\xe4\xbd\xa0"},
     };
     for (const auto& c : cases) EXPECT_EQ(HttpClient(Url("/answer?" + c.query)).GetString(), c.text) << c.query;
 }

@@ -1,66 +1,37 @@
-// The scripts' HTTP requests, both roads, heard by the scripts through "OnGeneralMsgCallBack":
-// the managed road (a worker per request, HttpClient) against the Python peer and nginx, and the
-// native road through the simulated host activity.
+// The scripts' HTTP requests on the managed road (a worker per request, HttpClient) against the
+// Python peer and nginx, heard by the scripts through "OnGeneralMsgCallBack". The native road,
+// whose answers come back through the app's PlatformAdapter, is tested with the app.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/GameConfig.h"
-#include "core/Platform.h"
-#include "app/PlatformAdapter.h"
 #include "net/NetTestSupport.h"
 #include "net/NetworkManager.h"
+#include "net/integration/ScriptHttpTest.h"
 #include "platform/engine/Engine.h"
-#include "platform/host/Activity.h"
 #include "support/ConsoleCapture.h"
+#include "support/HttpPeer.h"
+#include "support/NginxServer.h"
 
 using nettest::Hex;
-using nettest::PeerProcess;
 using nettest::StepUntil;
+using testsupport::HttpPeer;
 
 namespace {
 
-class ScriptHttpTest : public nettest::NetTest {
-protected:
-    void SetUp() override {
-        NetTest::SetUp();
-        peer_ = std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/python3", nettest::PeerScript("http_peer.py")});
-        port_ = peer_->ReadPort();
-        ASSERT_GT(port_, 0);
-    }
-    void TearDown() override {
-        NetTest::TearDown();
-        peer_.reset();
-    }
-    std::string Url(const std::string& path, int port = 0) const {
-        return "http://127.0.0.1:" + std::to_string(port ? port : port_) + path;
-    }
-    // Makes the requests from the scripts in one frame and waits for every answer.
-    std::vector<std::string> Request(const std::vector<std::pair<int, std::string>>& requests, const std::string& data = "") {
-        Scripts().DoString("RECEIVED = {}");
-        for (const auto& [key, url] : requests) {
-            Scripts().SetValue("URL", engine::Variant(url));
-            Scripts().SetValue("DATA", engine::Variant(data));
-            Scripts().DoString("Com.Vossa.Framework.Utils.ioo.networkManager:HttpRequest(" + std::to_string(key) + ", URL, DATA)");
-        }
-        EXPECT_TRUE(StepUntil([&] { return ReceivedCount() >= requests.size(); }, 10));
-        return Received();
-    }
-
-    std::unique_ptr<PeerProcess> peer_;
-    int port_ = 0;
-};
+using nettest::ScriptHttpTest;
 
 TEST_F(ScriptHttpTest, TheManagedRoadDeliversTheDecodedAnswerOrMinusOne) {
     GameConfig::androidNativeHttp = false;
     GameConfig::httpTimeout = 1;
     MakeScene();
-    nettest::TestCertificates certs;
-    ASSERT_TRUE(certs.ok());
-    PeerProcess tls({"/usr/bin/python3", nettest::PeerScript("http_peer.py"), "--cert", certs.cert(), "--key", certs.key()});
-    const int tlsPort = tls.ReadPort();
-    nettest::Nginx nginx;
+    ASSERT_TRUE(testsupport::TestCertificates::Shared().ok());
+    HttpPeer tls({.tls = &testsupport::TestCertificates::Shared().pair("trusted")});
+    const int tlsPort = tls.port();
+    ASSERT_TRUE(testsupport::NginxServer::Available()) << "nginx is not installed";
+    testsupport::NginxServer nginx({{}, "    keepalive_timeout 0;\n"});
     nginx.Serve("hello.txt", "from nginx");
 
     struct Case {
@@ -71,7 +42,7 @@ TEST_F(ScriptHttpTest, TheManagedRoadDeliversTheDecodedAnswerOrMinusOne) {
         {Url("/answer?status=302&location=/echo&text=moved"), "moved"},
         {Url("/answer?status=404&text=nope"), "-1"},
         {Url("/answer?sleep=3&text=late"), "-1"},  // past the 1 s time-out
-        {Url("/", nettest::FreeLoopbackPort()), "-1"},
+        {Url("/", testsupport::FreeLoopbackPort()), "-1"},
         {"file:///etc/hostname", "-1"},
         {"https://127.0.0.1:" + std::to_string(tlsPort) + "/answer?text=x", "-1"},  // an unknown CA
         {nginx.Url("/hello.txt"), "-1"},  // nginx refuses a POST to a static file (405)
@@ -105,7 +76,7 @@ TEST_F(ScriptHttpTest, AFailureWarnsOnceWithoutTheQueryOrTheBody) {
     GameConfig::androidNativeHttp = false;
     MakeScene();
     testsupport::ConsoleCapture console;
-    const std::string url = Url("/answer?status=500&token=s3cret", nettest::FreeLoopbackPort());
+    const std::string url = Url("/answer?status=500&token=s3cret", testsupport::FreeLoopbackPort());
     const auto heard = Request({{3, url}}, "password=hunter2");
     EXPECT_EQ(heard, std::vector<std::string>{"3|" + Hex("-1")});
     std::vector<std::string> warnings;
@@ -115,24 +86,6 @@ TEST_F(ScriptHttpTest, AFailureWarnsOnceWithoutTheQueryOrTheBody) {
     EXPECT_NE(warnings[0].find("url:" + url.substr(0, url.find('?')) + " data:16, exception:"), std::string::npos) << warnings[0];
     EXPECT_EQ(warnings[0].find("s3cret"), std::string::npos);
     EXPECT_EQ(warnings[0].find("hunter2"), std::string::npos);
-}
-
-TEST_F(ScriptHttpTest, OnAndroidWithTheSwitchOnTheHostDoesTheRequest) {
-    // The host answers through "PlatformAdapter", which queues the event.
-    engine::GameObject::Create("PlatformAdapter").AddComponent<PlatformAdapter>();
-    MakeScene();
-    Com::Vossa::Framework::Utils::Platform::Init();
-    engine::Engine::Step();
-    host::Activity::Current().ClearCalls();
-
-    const auto heard = Request({{42, Url("/answer?text=a%2Bb")}}, "q=1");
-    const auto calls = host::Activity::Current().CallsOf("httpRequest");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args.at(1).AsString(), "q=1");
-    EXPECT_EQ(calls[0].args.at(2).AsString(), "42");
-    EXPECT_EQ(NetworkManager::RunningHttpWorkers(), 0) << "no managed worker";
-    // The host delivers its body as it is: no URL-decoding on this road.
-    EXPECT_EQ(heard, std::vector<std::string>{"42|" + Hex("a+b")});
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class SocketTest : public nettest::NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
-        std::vector<std::string> argv{"/usr/bin/python3", nettest::PeerScript("game_peer.py")};
+        std::vector<std::string> argv{"/usr/bin/python3", testsupport::PeerScript("game_peer.py")};
         for (const auto& option : PeerOptions()) argv.push_back(option);
         peer_ = std::make_unique<PeerProcess>(argv);
         port_ = peer_->ReadPort();

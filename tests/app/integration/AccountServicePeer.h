@@ -1,0 +1,82 @@
+#pragma once
+// The loopback account service (tests/peers/account_service.py) with the test certificates: a CA
+// and a server certificate for 127.0.0.1 signed by it, trusted through the settings, and a second
+// pair that nothing trusts. Started and ended by its pid through the shared launcher.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/host/HttpPlugin.h"
+#include "support/HttpPeer.h"
+#include "support/Peers.h"
+
+namespace accounttest {
+
+// The certificates by the names the flows use (support/HttpPeer.h makes them).
+struct TestCerts {
+    std::string ca, cert, key;
+    std::string otherCa, otherCert, otherKey;
+    bool ok = false;
+
+    static const TestCerts& Get() {
+        static const TestCerts certs = [] {
+            const auto& made = testsupport::TestCertificates::Shared();
+            const auto& trusted = made.pair("trusted");
+            const auto& other = made.pair("other");
+            return TestCerts{trusted.ca, trusted.cert, trusted.key, other.ca, other.cert, other.key, made.ok()};
+        }();
+        return certs;
+    }
+};
+
+class AccountServicePeer {
+public:
+    AccountServicePeer(const std::string& clientid, const std::string& clientkey, const std::string& marker,
+                       bool untrustedCertificate = false) {
+        const TestCerts& certs = TestCerts::Get();
+        if (!certs.ok) return;
+        process_ = std::make_unique<testsupport::PeerProcess>(
+            std::vector<std::string>{testsupport::Python(), testsupport::PeerScript("account_service.py"), "--cert",
+                                     untrustedCertificate ? certs.otherCert : certs.cert, "--key",
+                                     untrustedCertificate ? certs.otherKey : certs.key, "--clientid", clientid, "--clientkey",
+                                     clientkey, "--marker", marker},
+            testsupport::PeerProcess::Options{.stopSignal = SIGTERM});
+        // The service prints "PORT CONTROLPORT" first.
+        const std::string line = process_->ReadLine(10).value_or("");
+        if (std::sscanf(line.c_str(), "%d %d", &port_, &controlPort_) != 2) port_ = controlPort_ = 0;
+    }
+    AccountServicePeer(const AccountServicePeer&) = delete;
+    AccountServicePeer& operator=(const AccountServicePeer&) = delete;
+
+    bool running() const { return port_ > 0 && controlPort_ > 0; }
+    std::string WebBase() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string TestWebBase() const { return WebBase() + "test/"; }
+
+    nlohmann::json Control(const std::string& path, const nlohmann::json& body = nullptr) const {
+        const std::string url = "http://127.0.0.1:" + std::to_string(controlPort_) + path;
+        const host::HttpResult r = host::PerformHttp(url, body.is_null() ? std::string() : body.dump(), 10);
+        return r.code == 0 ? nlohmann::json::parse(r.body, nullptr, false) : nlohmann::json();
+    }
+    nlohmann::json Requests() const { return Control("/requests"); }
+    nlohmann::json State() const { return Control("/state"); }
+    void Fault(const std::string& endpoint, const std::string& kind, double seconds = 0) const {
+        Control("/fault", {{"endpoint", endpoint}, {"kind", kind}, {"seconds", seconds}});
+    }
+    // Field names of the n-th request from the end (0: the last).
+    std::vector<std::string> FieldNames(const nlohmann::json& request) const {
+        std::vector<std::string> names;
+        for (const auto& f : request["fields"]) names.push_back(f[0].get<std::string>());
+        return names;
+    }
+
+private:
+    std::unique_ptr<testsupport::PeerProcess> process_;
+    int port_ = 0;
+    int controlPort_ = 0;
+};
+
+}  // namespace accounttest
