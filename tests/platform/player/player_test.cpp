@@ -18,6 +18,7 @@
 #include "platform/engine/TypeBuilder.h"
 #include "support/EngineFixture.h"
 #include "support/Files.h"
+#include "support/LogLines.h"
 
 namespace fs = std::filesystem;
 using testsupport::Slurp;
@@ -64,12 +65,14 @@ TEST_F(PlayerBinary, RunsTheDemoForThirtyFrames) {
     const fs::path data = root_ / "demo-data";
     const PlayerRun r = RunPlayerBinary({"run", kDemo, "--frames", "30", "--data", data.string()}, root_);
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testsupport::ErrorAndWarningLines(r.out + r.err), std::vector<std::string>{}) << r.out << r.err;
     EXPECT_TRUE(fs::is_directory(data));
 }
 
 TEST_F(PlayerBinary, RunsForSecondsAndInEditorMode) {
     const PlayerRun r = RunPlayerBinary({"run", kDemo, "--seconds", "0.2", "--editor", "--data", (root_ / "d").string()}, root_);
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testsupport::ErrorAndWarningLines(r.out + r.err), std::vector<std::string>{}) << r.out << r.err;
 }
 
 TEST_F(PlayerBinary, DefaultsItsDataFolderUnderTheUsersDataHome) {

@@ -1,0 +1,115 @@
+// The demo app run by the player binary against its loopback peers, in packed and editor mode: the
+// run must log no error or warning line, and the scripts must reach the game server, hear its echo
+// and apply the hot update (packed) or find the content current (editor). A demo whose script is
+// broken is caught by the same check.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/Files.h"
+#include "support/LogLines.h"
+#include "support/Peers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class DemoPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch_.ok());
+        game_ = std::make_unique<testsupport::PeerProcess>(
+            std::vector<std::string>{"/usr/bin/python3", testsupport::PeerScript("game_peer.py"), "--echo"});
+        gamePort_ = game_->ReadPort();
+        ASSERT_GT(gamePort_, 0);
+        // The demo's own content server: its update built with the bundle tool, served by nginx.
+        updateDir_ = scratch_.path() / "update-server";
+        const std::string start = "VOSSA_BUNDLETOOL=" + Quote(std::string(VOSSA_BINARY_DIR) + "/bin/bundletool") + " bash " +
+                                  Quote(std::string(VOSSA_SOURCE_DIR) + "/examples/demo/update_server.sh") + " start " +
+                                  Quote(updateDir_.string());
+        ASSERT_EQ(std::system(start.c_str()), 0);
+        updateUrl_ = testsupport::Slurp(updateDir_ / "url");
+        while (!updateUrl_.empty() && updateUrl_.back() == '\n') updateUrl_.pop_back();
+    }
+    void TearDown() override {
+        const std::string stop = "bash " + Quote(std::string(VOSSA_SOURCE_DIR) + "/examples/demo/update_server.sh") + " stop " +
+                                 Quote(updateDir_.string());
+        std::system(stop.c_str());
+        game_.reset();
+    }
+
+    struct PlayRun {
+        int status = -1;
+        std::string log;
+    };
+    PlayRun Play(const fs::path& app, const std::vector<std::string>& extra) {
+        const fs::path out = scratch_.path() / "player.log";
+        std::string cmd = "VOSSA_DEMO_GAME_PORT=" + std::to_string(gamePort_) + " VOSSA_DEMO_UPDATE_URL=" + Quote(updateUrl_) + " " +
+                          Quote(std::string(VOSSA_BINARY_DIR) + "/bin/player") + " run " + Quote(app.string()) + " --data " +
+                          Quote((scratch_.path() / ("data" + std::to_string(++runs_))).string()) + " --seconds 4";
+        for (const auto& a : extra) cmd += " " + Quote(a);
+        cmd += " >" + Quote(out.string()) + " 2>&1";
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testsupport::Slurp(out)};
+    }
+
+    testsupport::TempFolder scratch_{"demo-player"};
+    std::unique_ptr<testsupport::PeerProcess> game_;
+    int gamePort_ = 0;
+    fs::path updateDir_;
+    std::string updateUrl_;
+    int runs_ = 0;
+};
+
+TEST_F(DemoPlayerTest, BothModesRunCleanAndReachTheirPeers) {
+    const fs::path demo = fs::path(VOSSA_SOURCE_DIR) / "examples/demo";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // each logged at least once
+    };
+    const std::vector<std::string> network = {
+        "LUA: demo: connected, sending message 1000",
+        "LUA: demo: game server replied to 1000 with message 1001: echo: hello from the demo",
+    };
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), network.begin(), network.end());
+        more.insert(more.begin(), "GameManager.InitLua finished!");
+        return more;
+    };
+    const Case cases[] = {
+        {"packed", {}, with({"LUA: demo: update check: 8 file(s)", "LUA: demo: update finished",
+                             "LUA: demo: News from the content server: this text arrived with the hot update."})},
+        {"editor", {"--editor"}, with({"LUA: demo: the content is up to date"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayRun run = Play(demo, c.args);
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(testsupport::ErrorAndWarningLines(run.log), std::vector<std::string>{}) << run.log;
+        for (const auto& line : c.lines) EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+    }
+}
+
+TEST_F(DemoPlayerTest, ABrokenMainScriptIsAnErrorLine) {
+    // The demo with a syntax error appended to its main script, run from its scripts (editor mode).
+    const fs::path app = scratch_.path() / "demo";
+    fs::copy(fs::path(VOSSA_SOURCE_DIR) / "examples/demo", app, fs::copy_options::recursive);
+    testsupport::Put(app / "Lua/game/Main.lua", testsupport::Slurp(app / "Lua/game/Main.lua") + "\nthis is not lua\n");
+    const PlayRun run = Play(app, {"--editor"});
+    EXPECT_EQ(run.status, 0) << "the player itself runs on";
+    EXPECT_FALSE(testsupport::ErrorAndWarningLines(run.log).empty()) << run.log;
+}
+
+}  // namespace
