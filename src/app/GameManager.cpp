@@ -466,17 +466,17 @@ void GameManager::Bind(engine::TypeBuilder<GameManager>& b) {
         .ReadOnly("LanguageTag", &GameManager::LanguageTag)
         .ReadOnly("AppWillQuit", &GameManager::AppWillQuit)
         .Property("SysTime", &GameManager::SysTime, &GameManager::SetSysTime)
-        // Settings of the build, set by the scene.
-        .Property("attributionAppToken", &GameManager::attributionAppToken)
-        .Property("attributionSecretId", &GameManager::attributionSecretId)
-        .Property("attributionSecretInfo1", &GameManager::attributionSecretInfo1)
-        .Property("attributionSecretInfo2", &GameManager::attributionSecretInfo2)
-        .Property("attributionSecretInfo3", &GameManager::attributionSecretInfo3)
-        .Property("attributionSecretInfo4", &GameManager::attributionSecretInfo4)
-        .Property("attributionLaunchEventToken", &GameManager::attributionLaunchEventToken)
-        .Property("customerServiceAppKey", &GameManager::customerServiceAppKey)
-        .Property("customerServiceDomain", &GameManager::customerServiceDomain)
-        .Property("customerServiceAppId", &GameManager::customerServiceAppId)
+        // Settings of the build: the scene sets them, the scripts never see them.
+        .HiddenProperty("attributionAppToken", &GameManager::attributionAppToken)
+        .HiddenProperty("attributionSecretId", &GameManager::attributionSecretId)
+        .HiddenProperty("attributionSecretInfo1", &GameManager::attributionSecretInfo1)
+        .HiddenProperty("attributionSecretInfo2", &GameManager::attributionSecretInfo2)
+        .HiddenProperty("attributionSecretInfo3", &GameManager::attributionSecretInfo3)
+        .HiddenProperty("attributionSecretInfo4", &GameManager::attributionSecretInfo4)
+        .HiddenProperty("attributionLaunchEventToken", &GameManager::attributionLaunchEventToken)
+        .HiddenProperty("customerServiceAppKey", &GameManager::customerServiceAppKey)
+        .HiddenProperty("customerServiceDomain", &GameManager::customerServiceDomain)
+        .HiddenProperty("customerServiceAppId", &GameManager::customerServiceAppId)
         .Method("Init", &GameManager::Init)
         // A reload destroys the state the calling script runs in: it runs after the call returns.
         .Method("Reload", [](GameManager& gm) {

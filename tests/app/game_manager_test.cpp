@@ -1,6 +1,6 @@
 // The game manager against the real UI manager, loaders and toolkit: the launch-failure repair,
-// the UI camera's 16:9 viewport, the dynamic fonts it clears when it goes, and the attribution
-// SDK's object.
+// the UI camera's 16:9 viewport, the dynamic fonts it clears when it goes, the attribution SDK's
+// object, and the SDK settings that the scene sets and the scripts never see.
 #include <filesystem>
 #include <string>
 
@@ -11,6 +11,8 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Messages.h"
 #include "platform/host/Activity.h"
+#include "platform/sdks/Attribution.h"
+#include "platform/sdks/CustomerService.h"
 #include "platform/toolkit/Font.h"
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/UITools.h"
@@ -23,6 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Com::Vossa::Framework::MsgBox;
+using Com::Vossa::Framework::Manager::GameManager;
+using Com::Vossa::Framework::Manager::ScriptHost;
 using Com::Vossa::Framework::Manager::UpdateManager;
 using Com::Vossa::Framework::Utils::BundleUtils;
 using testsupport::ConsoleCapture;
@@ -138,6 +142,58 @@ TEST_F(GameManagerApp, TheAttributionObjectHearsTheSdksMessages) {
     engine::SendMessage("Adjust", "OnDeferredDeeplink", "vossa://promo/7");
     engine::Engine::Step();
     EXPECT_TRUE(console.Contains("Adjust deferred deeplink URL: vossa://promo/7"));
+}
+
+class GameManagerSettings : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        sdks::Attribution::Reset();
+        sdks::CustomerService::Reset();
+    }
+    void TearDown() override {
+        engine::Engine::Reset();
+        Debugger::SetGameManagerExists(false);
+        sdks::Attribution::Reset();
+        sdks::CustomerService::Reset();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(GameManagerSettings, TheSceneSetsTheSdkSecretsAndTheScriptsNeverSeeThem) {
+    WriteAppFile("scene.json", R"([{"name": "GameManager", "components": [{"type": "Com.Vossa.Framework.Manager.GameManager",
+        "fields": {"attributionAppToken": "tok123456789", "attributionSecretId": 7, "attributionSecretInfo1": 11,
+                   "attributionSecretInfo2": 22, "attributionSecretInfo3": 33, "attributionSecretInfo4": 44,
+                   "attributionLaunchEventToken": "lnch01", "customerServiceAppKey": "CS_KEY",
+                   "customerServiceDomain": "cs.invalid", "customerServiceAppId": "cs_app"}}]}])");
+    std::string error;
+    ASSERT_TRUE(engine::Engine::LoadScene(appFolder_ / "scene.json", &error)) << error;
+
+    // The framework's own code reads them.
+    const sdks::AttributionConfig started = sdks::Attribution::StartedConfig();
+    EXPECT_EQ(started.appToken, "tok123456789");
+    EXPECT_EQ(started.secret.secretId, 7);
+    EXPECT_EQ(started.secret.info4, 44);
+    const auto launch = sdks::Attribution::Record().CallsOf("trackEvent");
+    ASSERT_EQ(launch.size(), 1u);
+    EXPECT_EQ(launch[0].args[0], "lnch01");
+    const auto init = sdks::CustomerService::Record().CallsOf("init");
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0].args, (std::vector<std::string>{"<key>", "cs.invalid", "cs_app"}));
+
+    GameManager* gm = engine::GameObject::Find("GameManager")->GetComponent<GameManager>();
+    ScriptHost& host = gm->LuaMgr();
+    host.DoString("gm = Com.Vossa.Framework.Utils.ioo.gameManager");
+    for (const char* name : {"attributionAppToken", "attributionSecretId", "attributionSecretInfo1", "attributionSecretInfo2",
+                             "attributionSecretInfo3", "attributionSecretInfo4", "attributionLaunchEventToken",
+                             "customerServiceAppKey", "customerServiceDomain", "customerServiceAppId"}) {
+        SCOPED_TRACE(name);
+        host.DoString(std::string("read = tostring(gm.") + name + ") written = pcall(function() gm." + name + " = 1 end)");
+        EXPECT_EQ(host.GetValue("read").ToText(), "nil");
+        EXPECT_FALSE(host.GetValue("written").AsBool());
+    }
+    EXPECT_EQ(gm->customerServiceAppKey, "CS_KEY");
+    EXPECT_EQ(gm->attributionSecretId, 7);
 }
 
 }  // namespace
