@@ -9,6 +9,7 @@
 #include "core/Const.h"
 #include "core/DelayedCall.h"
 #include "core/Debugger.h"
+#include "core/FileUtils.h"
 #include "core/GameConfig.h"
 #include "core/LaunchLog.h"
 #include "core/Platform.h"
@@ -24,22 +25,71 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
+#include "platform/sdks/AttributionReceiver.h"
 #include "platform/sdks/CustomerService.h"
 #include "sdk/Global_Facebook_Reporter.h"
+#include "platform/toolkit/UICamera.h"
 #include "platform/toolkit/UIRoot.h"
+#include "platform/toolkit/UITools.h"
+#include "ui/MsgBox.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Manager {
 
 using Utils::Const;
+using Utils::ioo;
 
 namespace {
+
+constexpr const char* kLaunchFailedBackground = "Prefabs/CommonPrefabs/BlackImg.prefab";
+constexpr const char* kLaunchFailedDialog = "Prefabs/CommonPrefabs/MsgBox_Ok_Cancel.prefab";
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n\v\f");
     if (b == std::string::npos) return {};
     size_t e = s.find_last_not_of(" \t\r\n\v\f");
     return s.substr(b, e - b + 1);
+}
+
+// The text at a script path; empty when there is no host or no text there.
+std::string ScriptValueText(std::string_view path) {
+    ScriptHost* host = ioo::luaMgr();
+    if (!host) return {};
+    const engine::Variant value = host->GetValue(path);
+    const std::string* text = value.TryString();
+    return text ? *text : std::string();
+}
+
+// The content is what broke the launch: it goes, the loaders start again over the built-in
+// content, and the scripts are reloaded.
+void ClearContentAndReload() {
+    try {
+        Utils::FileUtils::ClearDirectory(Utils::BundleUtils::UpdateDataPath());
+        Utils::FileUtils::ClearDirectory(Utils::BundleUtils::TempCachePath() + "update/");
+    } catch (const std::exception& e) {
+        Debugger::LogError("Launch repair could not clear the update folders: {0}", e.what());
+        return;
+    }
+    UpdateManager& updates = UpdateManager::Instance();
+    updates.ClearUpdateTemp();
+    updates.ClearUpdatedList();
+    if (BundleManager* bundles = ioo::bundleManager()) {
+        bundles->Clear();
+        bundles->Init();
+    }
+    // Not every build has a download manager: found by its registered name.
+    if (engine::GameObject* object = ioo::manager())
+        if (auto* downloads = dynamic_cast<IManagerInit*>(object->GetComponent("DownloadManager"))) downloads->Init();
+    Utils::Util::Reload();
+}
+
+void AskToRepairLaunch(engine::GameObject* box) {
+    auto* dialog = box ? box->GetComponent<MsgBox>() : nullptr;
+    if (!dialog) return;
+    dialog->Init(ScriptValueText("GlobalString.check_game_exception"), [](int32_t answer) {
+        if (GameManager* gm = ioo::gameManager()) gm->PressedQuit = false;
+        if (answer == static_cast<int32_t>(MsgBoxRet::Ok)) ClearContentAndReload();
+    });
 }
 
 }  // namespace
@@ -99,7 +149,7 @@ void GameManager::Awake() {
     if (isDistVer) adjustEnvironment = sdks::AttributionEnvironment::Production;
     Debugger::Log("Adjust environment at this time is: " + sdks::EnvironmentName(adjustEnvironment), true);
 
-    engine::GameObject::Create("Adjust");
+    engine::GameObject::Create("Adjust").AddComponent<sdks::AttributionReceiver>();
     sdks::AttributionConfig config;
     config.appToken = attributionAppToken;
     config.environment = adjustEnvironment;
@@ -160,6 +210,7 @@ void GameManager::OnDestroy() {
         luaMgr_->Destroy();
         luaMgr_.reset();
     }
+    toolkit::UITools::ClearDynamicFont();
     Debugger::SetGameManagerExists(false);
 }
 
@@ -217,15 +268,19 @@ void GameManager::InitManagers() {
 }
 
 void GameManager::AdaptAspectRatio() {
-    // The UI camera's viewport would follow the 16:9 picture unless the wide background is on;
-    // the toolkit's camera has no viewport, so only the UI root's manual size is reported
-    // (the reference size while there is no UI root).
+    // The UI camera shows the 16:9 picture unless the wide background fills the screen. The
+    // reference size is reported while there is no UI root.
     int manualWidth = 750, manualHeight = 1334;
-    if (UIManager* ui = Utils::ioo::uiManager())
+    if (UIManager* ui = Utils::ioo::uiManager()) {
+        if (toolkit::UICamera* camera = ui->UICamera(); camera && !iPadBg) {
+            const Utils::Rect viewport = Utils::Util::GetCameraViewport();
+            camera->rect = {viewport.x, viewport.y, viewport.width, viewport.height};
+        }
         if (toolkit::UIRoot* root = ui->UIRoot()) {
             manualWidth = root->manualWidth;
             manualHeight = root->manualHeight;
         }
+    }
     Debugger::Log("version:{0} ManualSize:{1}x{2}, ScreenSize:{3}x{4}, scale:{5}", true,
                   Utils::Platform::AppFullVersion(), manualWidth, manualHeight, engine::Screen::width(), engine::Screen::height(),
                   Utils::Util::GetScaling());
@@ -293,6 +348,12 @@ void GameManager::TestLaunchSuccess() {
     }
     isLaunchSuccess = true;
     Debugger::Log("Launch Failed");
+    Utils::Platform::setResLoaded();
+    UIManager* ui = ioo::uiManager();
+    if (!ui) return;
+    ui->CreateLayer(kLaunchFailedBackground, false, [](engine::GameObject*) {
+        if (UIManager* ui = ioo::uiManager()) ui->CreateMsgBox(kLaunchFailedDialog, static_cast<int>(UIManager::LayerDepth::Top), &AskToRepairLaunch);
+    });
 }
 
 // ---- outside SDK relays ----
@@ -405,17 +466,17 @@ void GameManager::Bind(engine::TypeBuilder<GameManager>& b) {
         .ReadOnly("LanguageTag", &GameManager::LanguageTag)
         .ReadOnly("AppWillQuit", &GameManager::AppWillQuit)
         .Property("SysTime", &GameManager::SysTime, &GameManager::SetSysTime)
-        // Settings of the build, set by the scene.
-        .Property("attributionAppToken", &GameManager::attributionAppToken)
-        .Property("attributionSecretId", &GameManager::attributionSecretId)
-        .Property("attributionSecretInfo1", &GameManager::attributionSecretInfo1)
-        .Property("attributionSecretInfo2", &GameManager::attributionSecretInfo2)
-        .Property("attributionSecretInfo3", &GameManager::attributionSecretInfo3)
-        .Property("attributionSecretInfo4", &GameManager::attributionSecretInfo4)
-        .Property("attributionLaunchEventToken", &GameManager::attributionLaunchEventToken)
-        .Property("customerServiceAppKey", &GameManager::customerServiceAppKey)
-        .Property("customerServiceDomain", &GameManager::customerServiceDomain)
-        .Property("customerServiceAppId", &GameManager::customerServiceAppId)
+        // Settings of the build: the scene sets them, the scripts never see them.
+        .HiddenProperty("attributionAppToken", &GameManager::attributionAppToken)
+        .HiddenProperty("attributionSecretId", &GameManager::attributionSecretId)
+        .HiddenProperty("attributionSecretInfo1", &GameManager::attributionSecretInfo1)
+        .HiddenProperty("attributionSecretInfo2", &GameManager::attributionSecretInfo2)
+        .HiddenProperty("attributionSecretInfo3", &GameManager::attributionSecretInfo3)
+        .HiddenProperty("attributionSecretInfo4", &GameManager::attributionSecretInfo4)
+        .HiddenProperty("attributionLaunchEventToken", &GameManager::attributionLaunchEventToken)
+        .HiddenProperty("customerServiceAppKey", &GameManager::customerServiceAppKey)
+        .HiddenProperty("customerServiceDomain", &GameManager::customerServiceDomain)
+        .HiddenProperty("customerServiceAppId", &GameManager::customerServiceAppId)
         .Method("Init", &GameManager::Init)
         // A reload destroys the state the calling script runs in: it runs after the call returns.
         .Method("Reload", [](GameManager& gm) {

@@ -54,7 +54,8 @@ public:
     bool iPadBg = true;
     bool ifSkipDownloadZip = false;
 
-    // --- settings of the build for the outside SDKs (never logged) ---
+    // --- settings of the build for the outside SDKs: set by the scene, never logged, never seen
+    // by the scripts ---
     std::string attributionAppToken;
     int64_t attributionSecretId = 0;
     int64_t attributionSecretInfo1 = 0, attributionSecretInfo2 = 0, attributionSecretInfo3 = 0, attributionSecretInfo4 = 0;

@@ -3,9 +3,13 @@
 #include "content/BundleManager.h"
 #include "content/ResManager.h"
 #include "app/GameManager.h"
+#include "app/PlatformAdapter.h"
+#include "core/Const.h"
 #include "core/ManagerLookup.h"
+#include "core/ScriptHost.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/TypeBuilder.h"
+#include "platform/toolkit/Font.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Utils {
@@ -16,6 +20,8 @@ engine::Ref<Manager::BundleManager> bundleManagerRef;
 engine::Ref<Manager::ResManager> resManagerRef;
 engine::Ref<Net::NetworkManager> networkManagerRef;
 engine::Ref<Manager::UIManager> uiManagerRef;
+engine::Ref<::PlatformAdapter> platformAdapterRef;
+engine::Ref<toolkit::UIFont> globalFontRef;
 }  // namespace
 
 engine::GameObject* ioo::manager() { return ManagerLookup::Object(); }
@@ -26,6 +32,20 @@ Manager::ResManager* ioo::resManager() { return ManagerLookup::Find(resManagerRe
 
 Net::NetworkManager* ioo::networkManager() { return ManagerLookup::Find(networkManagerRef); }
 Manager::UIManager* ioo::uiManager() { return ManagerLookup::Find(uiManagerRef); }
+
+::PlatformAdapter* ioo::platformAdapter() {
+    if (platformAdapterRef && !platformAdapterRef->IsPendingDestroy()) return platformAdapterRef.get();
+    engine::GameObject* object = engine::GameObject::Find("PlatformAdapter");
+    platformAdapterRef = object ? ManagerLookup::FirstLive<::PlatformAdapter>(*object) : nullptr;
+    return platformAdapterRef.get();
+}
+
+toolkit::UIFont* ioo::globalFont() {
+    if (globalFontRef && !globalFontRef->IsPendingDestroy()) return globalFontRef.get();
+    Manager::ResManager* res = resManager();
+    globalFontRef = res ? dynamic_cast<toolkit::UIFont*>(res->LoadFont(Const::GlobalFont)) : nullptr;
+    return globalFontRef.get();
+}
 
 Manager::ScriptHost* ioo::luaMgr() {
     Manager::GameManager* gm = gameManager();
@@ -40,7 +60,10 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("networkManager", &ioo::networkManager)
         .StaticReadOnly("bundleManager", &ioo::bundleManager)
         .StaticReadOnly("resManager", &ioo::resManager)
-        .StaticReadOnly("uiManager", &ioo::uiManager);
+        .StaticReadOnly("uiManager", &ioo::uiManager)
+        .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
+        .StaticReadOnly("globalFont", &ioo::globalFont)
+        .StaticReadOnly("luaMgr", &ioo::luaMgr);
 }
 
 }  // namespace Com::Vossa::Framework::Utils

@@ -19,6 +19,10 @@ class UIManager;
 namespace Com::Vossa::Framework::Net {
 class NetworkManager;
 }  // namespace Com::Vossa::Framework::Net
+namespace toolkit {
+class UIFont;
+}  // namespace toolkit
+class PlatformAdapter;
 
 namespace Com::Vossa::Framework::Utils {
 
@@ -33,6 +37,11 @@ public:
     static Manager::ResManager* resManager();
     static Net::NetworkManager* networkManager();
     static Manager::UIManager* uiManager();
+    // On its own object "PlatformAdapter"; the scripts see it as a plain component.
+    static ::PlatformAdapter* platformAdapter();
+    // The UI font Const::GlobalFont, loaded once through the resource manager and loaded again
+    // when the kept one is gone; null while there is no resource manager or no such font.
+    static toolkit::UIFont* globalFont();
 
     static void Bind(engine::TypeBuilder<ioo>& b);
 };

@@ -8,6 +8,7 @@
 #include "core/GameConfig.h"
 #include "core/LuaHelper.h"
 #include "core/Platform.h"
+#include "core/ScriptHost.h"
 #include "core/Util.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
@@ -27,6 +28,7 @@ void RegisterTypes() {
         Register<Util>("Com.Vossa.Framework.Utils.Util");
         Register<FileUtils>("Com.Vossa.Framework.Utils.FileUtils");
         Register<LuaHelper>("Com.Vossa.Framework.Utils.LuaHelper");
+        Register<Manager::ScriptHost>("Com.Vossa.Framework.Manager.ScriptHost");
     });
 }
 

@@ -13,6 +13,7 @@
 #include "platform/engine/Conversions.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeBuilder.h"
 #include "platform/lua/LuaApi.h"
 #include "platform/lua/ScriptFunction.h"
 #include "platform/lua/State.h"
@@ -591,5 +592,7 @@ void ScriptHost::ConnectRemoteDebugger(const std::string& ip, int32_t port, bool
              "local timer = Timer.New(function() breakSocketHandle() end, 1, -1, false)\n"
              "timer:Start()\n");
 }
+
+void ScriptHost::Bind(engine::TypeBuilder<ScriptHost>& b) { b.Hidden(); }
 
 }  // namespace Com::Vossa::Framework::Manager

@@ -22,6 +22,10 @@ struct lua_State;
 namespace lua {
 class State;
 }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}  // namespace engine
 
 namespace Com::Vossa::Framework::Manager {
 
@@ -121,6 +125,9 @@ public:
     // "lua pcall return error code = N" and throws ScriptError. A function whose host is gone does
     // nothing (the binding logs that).
     static void CallLogged(const engine::FunctionRef& fn, std::span<const engine::Variant> args, std::string_view source);
+
+    // Registered without members: the scripts get a host (ioo.luaMgr) only to test it for nil.
+    static void Bind(engine::TypeBuilder<ScriptHost>& b);
 
 private:
     struct NameHash {

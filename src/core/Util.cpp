@@ -8,8 +8,10 @@
 #include "core/Const.h"
 #include "core/Debugger.h"
 #include "core/Presentation.h"
+#include "platform/engine/BoneAnimation.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/TypeBuilder.h"
+#include "platform/toolkit/UIButton.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
 
@@ -275,6 +277,15 @@ void Util::Bind(engine::TypeBuilder<Util>& b) {
                                        const S& name) { return InitObject(asset, parent, name); })
         .StaticMethod("AddComponent", &Util::AddComponent)
         .StaticMethod("ChangeLayerRecursively", &Util::ChangeLayerRecursively)
+        .StaticMethod("SetButtonState", &Util::SetButtonState)
+        .StaticMethod("ResetTweenGroup", &Util::ResetTweenGroup)
+        .StaticMethod("GetBoneAnimState", &Util::GetBoneAnimState)
+        .StaticMethod("IsDebugBuild", &Util::IsDebugBuild)
+        .StaticMethod("NetAvailable", &Util::NetAvailable)
+        .StaticMethod("IsWifi", &Util::IsWifi)
+        .StaticMethod("IsMobileNetwork", &Util::IsMobileNetwork)
+        .StaticMethod("AcitveScene", &Util::AcitveScene)
+        .StaticMethod("isLogin", &Util::isLogin)
         .StaticMethod("Int", &Util::Int)
         .StaticMethod("Long", &Util::Long)
         .StaticMethod("Float", &Util::Float)

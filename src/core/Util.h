@@ -24,10 +24,15 @@
 #include "platform/engine/Variant.h"
 
 namespace engine {
+class BoneAnimation;
+class BoneAnimationState;
 class Prefab;
 template <class T>
 class TypeBuilder;
 }  // namespace engine
+namespace toolkit {
+class UIButton;
+}  // namespace toolkit
 
 namespace Com::Vossa::Framework::Utils {
 
@@ -144,6 +149,22 @@ public:
     // The registered type assembly + "." + classname, added to the object; null when unknown.
     static engine::Component* AddComponent(engine::GameObject* go, const std::string& assembly, const std::string& classname);
     static void ChangeLayerRecursively(engine::Transform* t, int32_t layer);
+    // The button's state (0 normal, 1 hover, 2 pressed, 3 disabled) at once; disabled switches its
+    // box collider off and normal on again, the other two leave it. Null or another state: nothing.
+    static void SetButtonState(toolkit::UIButton* button, int32_t state);
+    // Every tween on the transform's object back to its beginning; the index is not used.
+    static void ResetTweenGroup(engine::Transform* t, int32_t index);
+    // The first state; null for null, and null with an error logged when it has none.
+    static engine::BoneAnimationState* GetBoneAnimState(engine::BoneAnimation* anim);
+
+    // ---- the engine's state ----
+    static bool IsDebugBuild();
+    static bool NetAvailable();
+    static bool IsWifi();
+    static bool IsMobileNetwork();
+    // The handle of the active scene (it changes with every scene load).
+    static int32_t AcitveScene();
+    static bool isLogin();
 
     // ---- values and time ----
     // Integers as they are; numbers rounded half to even; texts parsed as decimal; booleans 1/0;

@@ -1,7 +1,15 @@
-// Util: scene objects and components.
+// Util: scene objects and components, and the engine's state.
 #include "core/Util.h"
 
+#include "core/Debugger.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/BoneAnimation.h"
+#include "platform/engine/BoxCollider.h"
+#include "platform/engine/Reachability.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/toolkit/UIButton.h"
+#include "platform/toolkit/UITweener.h"
 
 namespace Com::Vossa::Framework::Utils {
 
@@ -26,5 +34,47 @@ void Util::ChangeLayerRecursively(engine::Transform* t, int32_t layer) {
     go.set_layer(layer);
     for (const auto& child : go.children()) ChangeLayerRecursively(&child->transform(), layer);
 }
+
+void Util::SetButtonState(toolkit::UIButton* button, int32_t state) {
+    using State = toolkit::UIButton::State;
+    if (!button || state < static_cast<int32_t>(State::Normal) || state > static_cast<int32_t>(State::Disabled)) return;
+    button->SetState(static_cast<State>(state), true);
+    engine::BoxCollider* collider = button->gameObject().GetComponent<engine::BoxCollider>();
+    if (!collider) return;
+    if (state == static_cast<int32_t>(State::Disabled)) collider->set_enabled(false);
+    else if (state == static_cast<int32_t>(State::Normal)) collider->set_enabled(true);
+}
+
+void Util::ResetTweenGroup(engine::Transform* t, int32_t /*index*/) {
+    if (!t) return;
+    for (toolkit::UITweener* tween : t->gameObject().GetComponents<toolkit::UITweener>()) tween->ResetToBeginning();
+}
+
+engine::BoneAnimationState* Util::GetBoneAnimState(engine::BoneAnimation* anim) {
+    if (!anim) return nullptr;
+    if (anim->states().empty()) {
+        Debugger::LogError("GetBoneAnimState states null or len 0");
+        return nullptr;
+    }
+    return anim->states().front().get();
+}
+
+// ---- the engine's state ----
+
+bool Util::IsDebugBuild() { return engine::Application::isDebugBuild(); }
+
+bool Util::NetAvailable() { return engine::Reachability::internetReachability() != engine::NetworkReachability::NotReachable; }
+
+bool Util::IsWifi() {
+    return engine::Reachability::internetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+bool Util::IsMobileNetwork() {
+    return engine::Reachability::internetReachability() == engine::NetworkReachability::ReachableViaCarrierDataNetwork;
+}
+
+int32_t Util::AcitveScene() { return engine::Scenes::active().handle; }
+
+bool Util::isLogin() { return engine::Scenes::active().name == "login"; }
 
 }  // namespace Com::Vossa::Framework::Utils

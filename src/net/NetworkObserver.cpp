@@ -24,18 +24,22 @@ NetReachability Current() {
 NetworkObserver::CallbackNetStatus::CallbackNetStatus(std::function<void(NetReachability)> fn) {
     if (!fn) return;
     fn_ = std::make_shared<const std::function<void(NetReachability)>>(std::move(fn));
-    identity_ = fn_.get();
 }
 
 NetworkObserver::CallbackNetStatus NetworkObserver::CallbackNetStatus::FromFunction(engine::FunctionRef fn) {
     CallbackNetStatus cb;
     if (!fn) return cb;
-    cb.identity_ = fn.get();
+    cb.script_ = fn;
     cb.fn_ = std::make_shared<const std::function<void(NetReachability)>>([fn](NetReachability state) {
         const engine::Variant arg(static_cast<int>(state));
         fn->Call(std::span<const engine::Variant>(&arg, 1));
     });
     return cb;
+}
+
+bool NetworkObserver::CallbackNetStatus::SameAs(const CallbackNetStatus& other) const {
+    if (script_ || other.script_) return engine::SameFunction(script_, other.script_);
+    return fn_ && fn_ == other.fn_;
 }
 
 void NetworkObserver::CallbackNetStatus::operator()(NetReachability state) const {
@@ -60,12 +64,12 @@ void NetworkObserver::Init() {
 
 void NetworkObserver::RegisterStatusObserver(const CallbackNetStatus& cb) {
     if (!cb) return;
-    auto same = [&](const CallbackNetStatus& c) { return c.identity() == cb.identity(); };
+    auto same = [&](const CallbackNetStatus& c) { return c.SameAs(cb); };
     if (std::none_of(statusChangeObservers_.begin(), statusChangeObservers_.end(), same)) statusChangeObservers_.push_back(cb);
 }
 
 void NetworkObserver::UnRegisterStatusObserver(const CallbackNetStatus& cb) {
-    std::erase_if(statusChangeObservers_, [&](const CallbackNetStatus& c) { return c.identity() == cb.identity(); });
+    std::erase_if(statusChangeObservers_, [&](const CallbackNetStatus& c) { return c.SameAs(cb); });
 }
 
 void NetworkObserver::RegisterScript(engine::FunctionRef fn) { RegisterStatusObserver(CallbackNetStatus::FromFunction(std::move(fn))); }

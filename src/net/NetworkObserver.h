@@ -4,7 +4,7 @@
 // on its own scene object "NetworkObserver", made on first use of Instance (main thread).
 //
 // Callbacks are compared by identity: a C++ callback by the handle it was registered with (copies
-// share it), a script function by the function handle the binding hands over.
+// share it), a script function by the script function itself, however often it was handed over.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,11 +34,11 @@ public:
         static CallbackNetStatus FromFunction(engine::FunctionRef fn);
         void operator()(NetReachability state) const;
         explicit operator bool() const { return static_cast<bool>(fn_); }
-        const void* identity() const { return identity_; }
+        bool SameAs(const CallbackNetStatus& other) const;
 
     private:
         std::shared_ptr<const std::function<void(NetReachability)>> fn_;
-        const void* identity_ = nullptr;
+        engine::FunctionRef script_;  // the script function behind fn_, when there is one
     };
 
     static NetworkObserver* Instance();

@@ -11,10 +11,12 @@ class AppUiTest : public uitest::UiTest {
 protected:
     void AddGameManager(engine::GameObject& go) override {
         go.SetActive(false);
-        go.AddComponent<Com::Vossa::Framework::Manager::GameManager>();
+        game_ = go.AddComponent<Com::Vossa::Framework::Manager::GameManager>();
         go.SetActive(true);
     }
     bool OnTestSides() const override { return false; }
+
+    Com::Vossa::Framework::Manager::GameManager* game_ = nullptr;
 };
 
 }  // namespace apptest

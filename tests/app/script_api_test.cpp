@@ -29,7 +29,7 @@ std::vector<std::string> Listing() {
         }
         for (const auto& p : t->properties)
             lines.push_back(t->fullName + (p->isStatic ? " static-property " : " property ") + p->name + " " + p->typeName +
-                            (p->readOnly() ? " ro" : " rw"));
+                            (p->readOnly() ? " ro" : " rw") + (p->scriptVisible ? "" : " hidden"));
         for (const auto& e : t->enums)
             for (const auto& [k, v] : e.values) lines.push_back(t->fullName + " enum " + e.name + "." + k + " = " + std::to_string(v));
         for (const auto& [k, v] : t->constants) lines.push_back(t->fullName + " constant " + k + " = " + v.ToText());

@@ -42,6 +42,11 @@ TEST_F(UtilScriptsTest, MembersWorkFromLua) {
         assert(U.GetInt("n", false) == 5 and U.GetInt("m", false, 9) == 9, "preferences")
         assert(P.GetIPv6("h", "1") == "h&&ipv4", "platform")
         assert(P.UrlEncode("a b") == "a+b", "url encode")
+        assert(U.NetAvailable() and U.IsWifi() and not U.IsMobileNetwork(), "reachability")
+        assert(type(U.AcitveScene()) == "number" and U.isLogin() == false and U.IsDebugBuild() == false, "engine state")
+        U.SetButtonState(nil, 3)
+        U.ResetTweenGroup(nil, 0)
+        assert(U.GetBoneAnimState(nil) == nil, "no animation")
         return "ok"
     )lua";
     const auto results = state.DoString(chunk);

@@ -10,11 +10,19 @@
 #include <gtest/gtest.h>
 
 #include "core/Util.h"
+#include "platform/engine/BoneAnimation.h"
+#include "platform/engine/BoxCollider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Messages.h"
+#include "platform/engine/Reachability.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/TypeBuilder.h"
+#include "platform/toolkit/Tweens.h"
+#include "platform/toolkit/UIButton.h"
+#include "platform/toolkit/UISprite.h"
+#include "support/ConsoleCapture.h"
 #include "support/EngineFixture.h"
 
 using Com::Vossa::Framework::Utils::ConfirmDialog;
@@ -150,6 +158,123 @@ TEST_F(UtilObjectsTest, LayersAndNamedComponentsAndTemplates) {
     EXPECT_EQ(item->parent(), &child);
     EXPECT_EQ(item->transform().localScale, (engine::Vector3{1, 1, 1}));
     EXPECT_EQ(item->transform().localPosition, (engine::Vector3{0, 0, 0}));
+}
+
+TEST_F(UtilObjectsTest, SetButtonStateShowsTheStateAtOnceAndSwitchesTheCollider) {
+    using State = toolkit::UIButton::State;
+    struct Case {
+        int state;
+        bool withCollider;
+        bool colliderBefore;
+        State shown;
+        bool colliderAfter;
+    };
+    const Case cases[] = {
+        {3, true, true, State::Disabled, false}, {0, true, false, State::Normal, true},
+        {2, true, false, State::Pressed, false}, {1, true, true, State::Hover, true},
+        {3, false, false, State::Disabled, false},
+    };
+    for (const Case& c : cases) {
+        GameObject& go = GameObject::Create("Btn");
+        auto* sprite = go.AddComponent<toolkit::UISprite>();
+        auto* button = go.AddComponent<toolkit::UIButton>();
+        engine::BoxCollider* collider = c.withCollider ? go.AddComponent<engine::BoxCollider>() : nullptr;
+        if (collider) collider->set_enabled(c.colliderBefore);
+        engine::Engine::Step();
+        Util::SetButtonState(button, c.state);
+        EXPECT_EQ(button->state(), c.shown) << c.state;
+        if (c.shown == State::Disabled) {
+            EXPECT_EQ(sprite->color(), button->disabledColor) << "at once, no colour tween";
+        }
+        if (collider) {
+            EXPECT_EQ(collider->enabled(), c.colliderAfter) << c.state;
+        }
+    }
+    Util::SetButtonState(nullptr, 3);
+}
+
+TEST_F(UtilObjectsTest, ResetTweenGroupRewindsEveryTweenOnTheObject) {
+    GameObject& go = GameObject::Create("Tweened");
+    GameObject& child = GameObject::Create("Child", &go);
+    auto* alpha = toolkit::TweenAlpha::Begin(go, 1.0f, 0.0f);
+    auto* position = toolkit::TweenPosition::Begin(go, 1.0f, {10, 0, 0});
+    auto* below = toolkit::TweenAlpha::Begin(child, 1.0f, 0.0f);
+    engine::Engine::Advance(0.5);
+    ASSERT_GT(alpha->tweenFactor(), 0.2f);
+    Util::ResetTweenGroup(&go.transform(), 7);
+    EXPECT_EQ(alpha->tweenFactor(), 0.0f);
+    EXPECT_EQ(position->tweenFactor(), 0.0f);
+    EXPECT_GT(below->tweenFactor(), 0.2f) << "only the transform's own tweens";
+    Util::ResetTweenGroup(nullptr, 0);
+}
+
+TEST_F(UtilObjectsTest, GetBoneAnimStateAnswersTheFirstState) {
+    struct Case {
+        const char* name;
+        bool withAnimation;
+        std::vector<std::string> clips;
+        const char* state;  // null: none
+        bool error;
+    };
+    const Case cases[] = {
+        {"no animation", false, {}, nullptr, false},
+        {"no states", true, {}, nullptr, true},
+        {"two states", true, {"idle", "run"}, "idle", false},
+    };
+    for (const Case& c : cases) {
+        engine::BoneAnimation* anim = nullptr;
+        if (c.withAnimation) {
+            anim = GameObject::Create("Model").AddComponent<engine::BoneAnimation>();
+            anim->set_clips(c.clips);
+        }
+        testsupport::ConsoleCapture console;
+        engine::BoneAnimationState* got = Util::GetBoneAnimState(anim);
+        EXPECT_EQ(got ? got->name() : "(none)", c.state ? c.state : "(none)") << c.name;
+        EXPECT_EQ(console.Contains(" error GetBoneAnimState states null or len 0"), c.error) << c.name;
+    }
+    // A template names the clips.
+    WriteAppFile("Resources/Prefabs/Model.prefab",
+                 R"({"name": "Model", "components": [{"type": "Engine.BoneAnimation", "fields": {"clips": ["walk", "jump"]}}]})");
+    engine::Prefab* prefab = engine::Resources::LoadPrefab("Prefabs/Model");
+    ASSERT_NE(prefab, nullptr);
+    engine::BoneAnimationState* first = Util::GetBoneAnimState(engine::Instantiate(*prefab)->GetComponent<engine::BoneAnimation>());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name(), "walk");
+}
+
+TEST_F(UtilObjectsTest, NetworkQueriesFollowTheDevicesReachability) {
+    using R = engine::NetworkReachability;
+    struct Case {
+        R device;
+        bool available, wifi, mobile;
+    };
+    for (const Case& c : {Case{R::NotReachable, false, false, false}, Case{R::ReachableViaCarrierDataNetwork, true, false, true},
+                          Case{R::ReachableViaLocalAreaNetwork, true, true, false}}) {
+        engine::Reachability::set_internetReachability(c.device);
+        EXPECT_EQ(Util::NetAvailable(), c.available) << static_cast<int>(c.device);
+        EXPECT_EQ(Util::IsWifi(), c.wifi) << static_cast<int>(c.device);
+        EXPECT_EQ(Util::IsMobileNetwork(), c.mobile) << static_cast<int>(c.device);
+    }
+}
+
+TEST_F(UtilObjectsTest, DebugBuildAndActiveSceneComeFromTheEngine) {
+    EXPECT_FALSE(Util::IsDebugBuild());
+    engine::AppSettings development;
+    development.developmentBuild = true;
+    ResetEngine(development);
+    EXPECT_TRUE(Util::IsDebugBuild());
+
+    WriteAppFile("login.json", R"([{"name": "LoginRoot"}])");
+    WriteAppFile("main.json", R"([{"name": "MainRoot"}])");
+    const int32_t start = Util::AcitveScene();
+    EXPECT_FALSE(Util::isLogin());
+    ASSERT_TRUE(engine::Engine::LoadScene(appFolder_ / "login.json"));
+    const int32_t login = Util::AcitveScene();
+    EXPECT_TRUE(Util::isLogin());
+    ASSERT_TRUE(engine::Engine::LoadScene(appFolder_ / "main.json"));
+    EXPECT_FALSE(Util::isLogin());
+    EXPECT_NE(login, start);
+    EXPECT_NE(Util::AcitveScene(), login);
 }
 
 // A dialog that answers when the test says so.

@@ -113,6 +113,38 @@ TEST_F(ObserverTest, ScriptsRegisterAndHearNumbers) {
     EXPECT_EQ(heard[0].ToInteger(), 1);
 }
 
+TEST_F(ObserverTest, AScriptFunctionIsOneObserverHoweverOftenItIsHandedOver) {
+    MakeScene();
+    Scripts().DoString(R"(
+      function heard(state) HEARD[#HEARD + 1] = state end
+      function other(state) end
+      function make() return function(state) HEARD[#HEARD + 1] = state end end)");
+    struct Case {
+        const char* script;
+        size_t observers;
+        size_t calls;  // how often the scripts hear one change
+    };
+    const Case cases[] = {
+        {"obs:RegisterStatusObserver(heard) obs:RegisterStatusObserver(heard)", 1, 1},
+        {"obs:RegisterStatusObserver(heard) obs:UnRegisterStatusObserver(heard)", 0, 0},
+        {"obs:RegisterStatusObserver(heard) obs:UnRegisterStatusObserver(other)", 1, 1},
+        {"obs:RegisterStatusObserver(make()) obs:RegisterStatusObserver(make())", 2, 2},
+    };
+    bool carrier = false;
+    for (const Case& c : cases) {
+        // A fresh observer for each case.
+        engine::Destroy(NetworkObserver::Instance()->gameObject());
+        engine::Engine::Step();
+        Scripts().DoString("HEARD = {} obs = Com.Vossa.Framework.Net.NetworkObserver.Instance " + std::string(c.script));
+        EXPECT_EQ(NetworkObserver::Instance()->ObserverCount(), c.observers) << c.script;
+        carrier = !carrier;
+        Reachability::set_internetReachability(carrier ? NetworkReachability::ReachableViaCarrierDataNetwork
+                                                       : NetworkReachability::ReachableViaLocalAreaNetwork);
+        Poll();
+        EXPECT_EQ(Scripts().TableValues("HEARD").value().size(), c.calls) << c.script;
+    }
+}
+
 TEST_F(ObserverTest, HostJsonSetsTheDevicesReachability) {
     struct Case {
         const char* json;

@@ -21,6 +21,8 @@ public:
     static PlatformKind platform();
     static bool isEditor() { return platform() == PlatformKind::Editor; }
     static bool isMobilePlatform() { return platform() != PlatformKind::Editor; }
+    // A development build (AppSettings::developmentBuild).
+    static bool isDebugBuild();
     // True from the engine's start until the quit has been carried out.
     static bool isPlaying();
 

@@ -19,6 +19,12 @@ namespace {
 
 void RemoveAutoFolderAtExit() { W().RemoveAutoDataFolder(); }
 
+// Never reused within a process, so a script that kept a handle sees the scene change.
+int32_t NewSceneHandle() {
+    static int32_t last = 0;
+    return ++last;
+}
+
 }  // namespace
 
 World& W() {
@@ -56,6 +62,7 @@ void World::ResetValues() {
     inFrame = inEndPhase = false;
     quitRequested = quitting = quit = false;
     pendingScene.reset();
+    activeScene = {NewSceneHandle(), ""};
 }
 
 void World::RemoveAutoDataFolder() {
@@ -161,7 +168,7 @@ void RunDeferredDestroys() {
     }
 }
 
-void ApplyScene(const nlohmann::json& scene) {
+void ApplyScene(const nlohmann::json& scene, const std::string& name) {
     World& w = W();
     std::vector<Ref<GameObject>> old;
     for (auto& root : w.roots) {
@@ -175,6 +182,7 @@ void ApplyScene(const nlohmann::json& scene) {
         detail::ConstructionGuard guard;
         for (const auto& tree : scene) built.emplace_back(&detail::BuildTree(tree, nullptr, nullptr));
     }
+    w.activeScene = {detail::NewSceneHandle(), name};
     for (auto& ref : built) {
         if (ref) ObjectLifetime::SyncTree(*ref);
     }
@@ -209,7 +217,7 @@ void EndFrame() {
     if (w.pendingScene) {
         nlohmann::json scene = std::move(*w.pendingScene);
         w.pendingScene.reset();
-        ApplyScene(scene);
+        ApplyScene(scene, w.pendingSceneName);
     }
     w.inEndPhase = false;
     if (w.quitRequested) DoQuit();
@@ -362,10 +370,12 @@ bool Engine::LoadScene(const std::filesystem::path& file, std::string* error) {
     }
     World& w = W();
     if (w.quit || w.quitting) return fail("the application has quit");
+    const std::string name = file.stem().string();
     if (w.inFrame) {
         w.pendingScene = std::move(scene);
+        w.pendingSceneName = name;
     } else {
-        ApplyScene(scene);
+        ApplyScene(scene, name);
     }
     return true;
 }
@@ -412,6 +422,9 @@ const std::string& Application::temporaryCachePath() { return W().temporaryCache
 const std::string& Application::version() { return W().settings.version; }
 const std::string& Application::productName() { return W().productName; }
 PlatformKind Application::platform() { return W().settings.platform; }
+bool Application::isDebugBuild() { return W().settings.developmentBuild; }
+
+Scene Scenes::active() { return W().activeScene; }
 bool Application::isPlaying() { return !W().quit; }
 int Application::targetFrameRate() { return W().targetFrameRate; }
 void Application::set_targetFrameRate(int fps) { W().targetFrameRate = fps; }

@@ -26,6 +26,7 @@ struct AppSettings {
     PlatformKind platform = PlatformKind::Android;
     std::string version = "1.0.0";
     std::string productName;           // empty: the app folder's name
+    bool developmentBuild = false;     // Application::isDebugBuild
 };
 
 struct RealTimeLimits {

@@ -4,6 +4,8 @@
 
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/BoneAnimation.h"
+#include "platform/engine/BoxCollider.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
@@ -29,6 +31,9 @@ void RegisterTypes() {
         Register<FontAsset>("Engine.FontAsset");
         Register<AssetBundleManifest>("Engine.AssetBundleManifest");
         Register<AssetBundle>("Engine.AssetBundle");
+        Register<BoxCollider>("Engine.BoxCollider");
+        Register<BoneAnimationState>("Engine.BoneAnimationState");
+        Register<BoneAnimation>("Engine.BoneAnimation");
     });
 }
 

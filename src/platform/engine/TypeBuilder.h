@@ -89,6 +89,15 @@ public:
         return AddProperty<M>(std::move(name), false, [field](void* self, CallResults& r) { Conv<M>::Push(r, static_cast<T*>(self)->*field); },
                               [field](void* self, const CallArgs& a) { static_cast<T*>(self)->*field = CheckedGet<M>(a); });
     }
+    // A data member that scenes and templates set by name (TypeRegistry::SetProperty) and that the
+    // scripts can neither read nor write: keys, tokens and other secrets of the build.
+    template <class M, class C>
+        requires(!std::is_function_v<M>)
+    TypeBuilder& HiddenProperty(std::string name, M C::*field) {
+        Property(std::move(name), field);
+        info_.properties.back()->scriptVisible = false;
+        return *this;
+    }
     // A getter and a setter: member functions or lambdas (T& first).
     template <class G, class S>
     TypeBuilder& Property(std::string name, G getter, S setter) {

@@ -28,7 +28,8 @@
 // a scene or a script state. Base<B>() throws std::logic_error when B is not registered yet.
 //
 // The full name's prefix is the namespace table path in the scripts; a name without dots is a
-// global ("Debugger"). Hidden() keeps a type out of the scripts (still found by name).
+// global ("Debugger"). Hidden() keeps a type out of the scripts (still found by name);
+// HiddenProperty a field that scenes and templates set by name but the scripts never reach.
 //
 // Argument and result types handled by the generated conversions: bool, integers, float, double,
 // enums (as integers), std::string, std::string_view (valid for the call), std::vector<uint8_t>
@@ -99,6 +100,9 @@ struct PropertyInfo {
     std::string typeName;
     std::function<void(void* self, CallResults&)> get;
     std::function<void(void* self, const CallArgs& value)> set;  // null: read-only
+    // False for a value that only scenes and templates set (a key or token): the scripts see no
+    // such member.
+    bool scriptVisible = true;
 
     bool readOnly() const { return !set; }
     Variant Get(void* self) const;

@@ -47,8 +47,17 @@ class Callable {
 public:
     virtual ~Callable() = default;
     virtual std::vector<Variant> Call(std::span<const Variant> args) = 0;
+    // Whether other calls the same function. Handing one script function over twice makes two
+    // callables, so the binding compares what they refer to; anything else is itself only.
+    virtual bool SameFunction(const Callable& other) const { return this == &other; }
 };
 using FunctionRef = std::shared_ptr<Callable>;
+
+// The same function on both sides (two empty ones count as the same).
+inline bool SameFunction(const FunctionRef& a, const FunctionRef& b) {
+    if (!a || !b) return !a && !b;
+    return a->SameFunction(*b);
+}
 
 // A C++ function offered to the scripts as a Lua function.
 FunctionRef MakeNativeFunction(std::function<std::vector<Variant>(std::span<const Variant>)> fn);

@@ -230,7 +230,7 @@ void BuildMetatable(State& state, lua_State* L, const TypeInfo& type) {
     for (const TypeInfo* t : Chain(type)) {
         if (!t->scriptVisible) continue;  // hidden types add nothing the scripts can reach
         for (const auto& p : t->properties) {
-            if (p->isStatic) continue;
+            if (p->isStatic || !p->scriptVisible) continue;
             lua_pushlstring(L, p->name.data(), p->name.size());
             lua_pushlightuserdata(L, p.get());
             lua_rawset(L, members);
@@ -386,7 +386,7 @@ void RegisterType(State& state, const TypeInfo& type) {
             lua_rawset(L, cls);
         }
         for (const auto& p : t->properties) {
-            if (!p->isStatic) continue;
+            if (!p->isStatic || !p->scriptVisible) continue;
             lua_pushlstring(L, p->name.data(), p->name.size());
             lua_pushlightuserdata(L, p.get());
             lua_rawset(L, statics);

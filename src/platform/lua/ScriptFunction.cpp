@@ -25,6 +25,20 @@ ScriptFunction::~ScriptFunction() {
 
 bool ScriptFunction::BelongsTo(const State& state) const { return link_ == state.link() && link_->state == &state; }
 
+bool ScriptFunction::SameFunction(const engine::Callable& other) const {
+    const auto* that = dynamic_cast<const ScriptFunction*>(&other);
+    if (!that || that->link_ != link_) return false;
+    if (that->ref_ == ref_) return true;
+    State* state = link_->state;
+    if (!state || std::this_thread::get_id() != link_->owner) return false;
+    lua_State* L = state->active();
+    StackGuard guard(L);
+    if (!lua_checkstack(L, 2)) return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, that->ref_);
+    return lua_rawequal(L, -1, -2) != 0;
+}
+
 std::vector<engine::Variant> ScriptFunction::Call(std::span<const engine::Variant> args) {
     if (std::this_thread::get_id() != link_->owner) {
         engine::Console::Write(engine::LogType::Error, "A script function was called off the script thread; the call is dropped");

@@ -30,6 +30,9 @@ public:
     // Calls the function in protected mode with the state's message handler. A failure throws
     // engine::ScriptError. After the state closed, or off its thread: logs and returns nothing.
     std::vector<engine::Variant> Call(std::span<const engine::Variant> args) override;
+    // The same Lua function of the same state (compared raw, on the state's thread; elsewhere, or
+    // once the state is closed, only the same reference counts).
+    bool SameFunction(const engine::Callable& other) const override;
 
     uint64_t generation() const { return link_->generation; }
     bool BelongsTo(const State& state) const;

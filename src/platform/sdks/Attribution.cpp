@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/engine/Messages.h"
+
 namespace sdks {
 
 namespace {
@@ -55,12 +57,7 @@ AttributionConfig Attribution::StartedConfig() {
 }
 
 void Attribution::DeliverDeferredDeeplink(const std::string& url) {
-    std::function<void(const std::string&)> cb;
-    {
-        std::lock_guard lock(mutex);
-        cb = config.deferredDeeplink;
-    }
-    if (cb) cb(url);
+    engine::SendMessage(StartedConfig().objectName, "OnDeferredDeeplink", url);
 }
 
 Recorder& Attribution::Record() {

@@ -47,7 +47,8 @@ public:
     static bool Started();
     // The config the SDK was started with (tests check token and secret through it).
     static AttributionConfig StartedConfig();
-    // Lets a test act as the SDK delivering a deferred deep link.
+    // Lets a test act as the SDK's native side delivering a deferred deep link: a message to the
+    // SDK's object, heard at the next frame by its AttributionReceiver.
     static void DeliverDeferredDeeplink(const std::string& url);
     static Recorder& Record();
     static void Reset();

@@ -65,6 +65,9 @@ public:
     int eventReceiverMask = -1;
     float rangeDistance = -1;
     float touchDragThreshold = 40;
+    // The part of the screen the camera shows, normalised; nothing is drawn here, it is kept for
+    // whoever fits the picture to the screen.
+    Rect rect{0, 0, 1, 1};
 
     struct Touch {
         engine::Ref<engine::GameObject> pressed;  // where the touch went down

@@ -61,6 +61,31 @@ TEST_F(CallbackTest, ACppCallbackCrossesAsAFunctionAndComesBackUnwrapped) {
     EXPECT_NE(err.find("expected integer"), std::string::npos) << err;
 }
 
+TEST_F(CallbackTest, AFunctionHandedOverTwiceIsTheSameFunction) {
+    Run("f = function() end; g = function() end; alias = f; native = ann:Adder(1)");
+    lua::State other;
+    other.DoString("f = function() end");
+    struct Case {
+        const char* name;
+        engine::FunctionRef a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"one global read twice", state->GetValue("f").AsFunction(), state->GetValue("f").AsFunction(), true},
+        {"two names for one function", state->GetValue("f").AsFunction(), state->GetValue("alias").AsFunction(), true},
+        {"two functions", state->GetValue("f").AsFunction(), state->GetValue("g").AsFunction(), false},
+        {"a C++ function come back", state->GetValue("native").AsFunction(), state->GetValue("native").AsFunction(), true},
+        {"a script function and a C++ one", state->GetValue("f").AsFunction(), state->GetValue("native").AsFunction(), false},
+        {"the same name in another state", state->GetValue("f").AsFunction(), other.GetValue("f").AsFunction(), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.a && c.b) << c.name;
+        EXPECT_EQ(engine::SameFunction(c.a, c.b), c.same) << c.name;
+        EXPECT_EQ(engine::SameFunction(c.b, c.a), c.same) << c.name << " (reversed)";
+    }
+    EXPECT_FALSE(engine::SameFunction(state->GetValue("f").AsFunction(), nullptr));
+}
+
 TEST_F(CallbackTest, AFailingScriptCallbackThrowsAScriptErrorWithTraceback) {
     std::vector<std::string> reported;
     state->SetErrorHook([&](const engine::ScriptError& e) { reported.push_back(e.what()); });

@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
 
 namespace engine {
 
@@ -100,6 +101,8 @@ struct World {
     bool quitting = false;
     bool quit = false;
     std::optional<nlohmann::json> pendingScene;
+    std::string pendingSceneName;
+    Scene activeScene;
 
     // Time.
     // Read by any thread (Time::realtimeSinceStartup).
