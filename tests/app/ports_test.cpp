@@ -96,8 +96,11 @@ TEST_F(PortsTest, ScriptHttpRaisesTheVeilAndItsAnswerTakesItDown) {
         Host().DoString("HEARD = {}");
         network_->HttpRequest(7, c.url, "");
         EXPECT_TRUE(veil.activeSelf()) << "the veil goes up with the request";
-        engine::Engine::Step();
-        EXPECT_TRUE(veil.activeSelf()) << "and stays while the request runs";
+        if (c.url.find("sleep=") != std::string::npos) {
+            // The answer takes a while: a frame later the request is still running.
+            engine::Engine::Step();
+            EXPECT_TRUE(veil.activeSelf()) << "and stays while the request runs";
+        }
         ASSERT_TRUE(StepUntil([&] { return !Heard().empty(); }));
         EXPECT_EQ(Heard(), std::vector<std::string>{c.heard});
         EXPECT_FALSE(veil.activeSelf()) << "the answer takes it down";
