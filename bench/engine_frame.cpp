@@ -1,5 +1,6 @@
-// One empty frame with 1,000 components (empty Update) against a plain loop of 1,000 virtual calls:
-// what the frame loop costs on top of the calls it has to make.
+// One empty frame with 1,000 components (empty Update) against 1,000 real virtual calls through
+// pointers to separately allocated objects: what the frame loop costs on top of the calls it has
+// to make.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -30,19 +31,30 @@ void EngineFrame(benchmark::State& state) {
 }
 BENCHMARK(EngineFrame);
 
-struct Base {
-    virtual ~Base() = default;
+}  // namespace
+
+// Outside the unnamed namespace: a closed class tree there lets the compiler see the only
+// override and drop every call (the loop became a bare counter).
+struct BenchBase {
+    virtual ~BenchBase() = default;
     virtual void Update() = 0;
 };
-struct Derived : Base {
+struct BenchDerived : BenchBase {
     void Update() override { benchmark::ClobberMemory(); }
 };
 
+namespace {
+
 void PlainVirtualLoop(benchmark::State& state) {
-    std::vector<std::unique_ptr<Base>> objects;
-    for (int i = 0; i < kComponents; ++i) objects.push_back(std::make_unique<Derived>());
+    std::vector<std::unique_ptr<BenchBase>> objects;
+    for (int i = 0; i < kComponents; ++i) objects.push_back(std::make_unique<BenchDerived>());
     for (auto _ : state) {
-        for (auto& o : objects) o->Update();
+        for (auto& o : objects) {
+            BenchBase* p = o.get();
+            // The compiler no longer knows the object's type: the call goes through its table.
+            benchmark::DoNotOptimize(p);
+            p->Update();
+        }
     }
     state.SetItemsProcessed(state.iterations() * kComponents);
 }

@@ -42,8 +42,9 @@ CONF
   /usr/sbin/nginx -p "$dir/nginx/" -e "$dir/nginx/error.log" -c "$dir/nginx/nginx.conf" > /dev/null 2>&1 &
   nginx_pid=$!
   echo $nginx_pid > "$dir/nginx/pid"
-  # Should the demo end without calling stop (killed), nginx goes with it.
-  owner=$PPID
+  # Should the demo end without calling stop (killed), nginx goes with it. The owner is the caller,
+  # or the process VOSSA_UPDATE_SERVER_OWNER names.
+  owner=${VOSSA_UPDATE_SERVER_OWNER:-$PPID}
   (while kill -0 "$owner" 2> /dev/null; do sleep 1; done; kill "$nginx_pid" 2> /dev/null) > /dev/null 2>&1 &
   echo $! > "$dir/nginx/watchdog"
   for _ in $(seq 100); do

@@ -1,8 +1,11 @@
 #include "platform/engine/AssetBundle.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -121,18 +124,27 @@ std::unique_ptr<Object> Decode(const bundle::Entry& e, std::span<const std::uint
     return nullptr;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    return bytes;
+// One open, one status, one read: a bundle load is mostly the file system's round trips.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& file) {
+    // Not blocking: a named pipe in a file's place is refused below, never waited for.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        // A file cut short while read is refused.
+        if (got == bytes.size()) out = std::move(bytes);
+    }
+    ::close(fd);
+    return out;
 }
 
 // Relative, non-empty parts only: no absolute paths, ".", ".." or backslashes.
@@ -165,16 +177,20 @@ void Assets::Forget(Object* asset) {
 // ---- the package ----
 
 std::optional<std::string> PackagedFilePath(std::string_view path) {
-    const std::string prefix = Application::dataPath() + "!assets/";
-    if (path.size() <= prefix.size() || path.substr(0, prefix.size()) != prefix) return std::nullopt;
-    const std::string_view name = path.substr(prefix.size());
+    // Compared in place: every bundle load asks, and most paths are not in the package.
+    constexpr std::string_view kMarker = "!assets/";
+    const std::string& data = Application::dataPath();
+    if (path.size() <= data.size() + kMarker.size() || !path.starts_with(data) ||
+        path.substr(data.size(), kMarker.size()) != kMarker)
+        return std::nullopt;
+    const std::string_view name = path.substr(data.size() + kMarker.size());
     if (!IsPackageName(name)) return std::nullopt;
     return Application::streamingAssetsPath() + "/" + std::string(name);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadPackagedFile(std::string_view name) {
     if (!IsPackageName(name)) return std::nullopt;
-    return ReadWholeFile(std::filesystem::path(Application::streamingAssetsPath()) / std::string(name));
+    return ReadWholeFile(Application::streamingAssetsPath() + "/" + std::string(name));
 }
 
 // ---- requests ----

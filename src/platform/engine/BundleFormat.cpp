@@ -145,7 +145,8 @@ std::optional<Toc> Parse(std::span<const std::uint8_t> bytes, std::string* error
             return std::nullopt;
         }
         e.kind = static_cast<AssetKind>(kind);
-        if (!names.insert(Lower(e.name)).second) {
+        // A bundle of one asset (most of them) has nothing to compare its name with.
+        if (count > 1 && !names.insert(Lower(e.name)).second) {
             Fail(error, "asset name '" + e.name + "' appears twice");
             return std::nullopt;
         }

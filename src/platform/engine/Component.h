@@ -32,6 +32,9 @@ namespace detail {
 struct World;
 void RegisterComponent(Component& component);
 void UnregisterComponent(Component& component);
+// A per-frame callback of one component type, called by the frame loop without first reading the
+// component's own memory for its type.
+using FrameCall = void (*)(Component&);
 }  // namespace detail
 
 class Component : public Object {
@@ -95,15 +98,20 @@ private:
     GameObject* gameObject_ = nullptr;
     std::map<std::string, MessageHandler, std::less<>> messages_;
     std::size_t slot_ = 0;  // index in the engine's list of components
-    // Whether the type overrides Update / LateUpdate: the frame loop calls only those that do.
-    bool hasUpdate_ = true;
-    bool hasLateUpdate_ = true;
+    // The type's own Update / LateUpdate (see AddComponent); null when the type does not override
+    // it, and the frame loop calls only those that do.
+    static void VirtualUpdate(Component& c) { c.Update(); }
+    static void VirtualLateUpdate(Component& c) { c.LateUpdate(); }
+    detail::FrameCall update_ = &VirtualUpdate;
+    detail::FrameCall lateUpdate_ = &VirtualLateUpdate;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyCalled_ = false;
     bool destroying_ = false;  // destruction under way: no more callbacks but OnDisable and OnDestroy
+    // A routine was started on it: only then can the scheduler hold one it owns.
+    bool ranRoutine_ = false;
 };
 
 }  // namespace engine

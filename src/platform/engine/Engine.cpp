@@ -122,18 +122,17 @@ void DestroyEverything() {
 
 void RunPhase(bool late) {
     World& w = W();
+    if ((late ? w.lateUpdateCount : w.updateCount) == 0) return;
     detail::WalkGuard guard;
+    const std::vector<detail::FrameCall>& calls = late ? w.lateUpdates : w.updates;
+    const char* what = late ? "LateUpdate" : "Update";
     const std::size_t count = w.components.size();
-    const std::uint8_t want = late ? detail::kCallsLateUpdate : detail::kCallsUpdate;
     for (std::size_t i = 0; i < count; ++i) {
         // Read afresh each time: a callback may destroy components at once.
-        if (!(w.frameCalls[i] & want)) continue;
+        const detail::FrameCall call = calls[i];
+        if (!call) continue;
         Component* c = w.components[i];
-        if (late) {
-            detail::Call("LateUpdate", *c, [c] { c->LateUpdate(); });
-        } else {
-            detail::Call("Update", *c, [c] { c->Update(); });
-        }
+        detail::Call(what, *c, [call, c] { call(*c); });
     }
 }
 
@@ -220,6 +219,7 @@ void EndFrame() {
         ApplyScene(scene, w.pendingSceneName);
     }
     w.inEndPhase = false;
+    if (w.holes && w.walking == 0) w.Compact();
     if (w.quitRequested) DoQuit();
 }
 
@@ -262,7 +262,9 @@ void Engine::Reset(AppSettings settings) {
     detail::ClosePlayerPrefs();
     detail::UnloadResources();
     w.components.clear();
-    w.frameCalls.clear();
+    w.updates.clear();
+    w.lateUpdates.clear();
+    w.updateCount = w.lateUpdateCount = 0;
     w.holes = 0;
     w.RemoveAutoDataFolder();
     w.ResetValues();

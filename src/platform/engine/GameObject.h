@@ -132,9 +132,18 @@ template <class T>
     requires std::is_base_of_v<Component, T>
 T* GameObject::AddComponent() {
     auto component = std::make_unique<T>();
-    // A type that does not override a per-frame callback names Component's own.
-    component->hasUpdate_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
-    component->hasLateUpdate_ = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    // A type that does not override a per-frame callback names Component's own. The object is a T
+    // exactly, so T's own callback is the one its table would give.
+    if constexpr (std::is_same_v<decltype(&T::Update), void (Component::*)()>) {
+        component->update_ = nullptr;
+    } else {
+        component->update_ = [](Component& c) { static_cast<T&>(c).T::Update(); };
+    }
+    if constexpr (std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) {
+        component->lateUpdate_ = nullptr;
+    } else {
+        component->lateUpdate_ = [](Component& c) { static_cast<T&>(c).T::LateUpdate(); };
+    }
     return &static_cast<T&>(Attach(std::move(component)));
 }
 

@@ -25,16 +25,29 @@ void RegisterComponent(Component& component) {
     World& w = W();
     component.slot_ = w.components.size();
     w.components.push_back(&component);
-    w.frameCalls.push_back(0);
+    w.updates.push_back(nullptr);
+    w.lateUpdates.push_back(nullptr);
 }
+
+namespace {
+
+void SetFrameCall(std::vector<FrameCall>& calls, std::size_t& count, std::size_t slot, FrameCall call) {
+    FrameCall& entry = calls[slot];
+    count += (call != nullptr) - (entry != nullptr);
+    entry = call;
+}
+
+}  // namespace
 
 void UnregisterComponent(Component& component) {
     World& w = W();
     if (component.slot_ < w.components.size() && w.components[component.slot_] == &component) {
         w.components[component.slot_] = nullptr;
-        w.frameCalls[component.slot_] = 0;
-        ++w.holes;
-        if (w.walking == 0) w.Compact();
+        SetFrameCall(w.updates, w.updateCount, component.slot_, nullptr);
+        SetFrameCall(w.lateUpdates, w.lateUpdateCount, component.slot_, nullptr);
+        // Compacted at the end of the frame; in between only once holes are half the list, so
+        // destroying many components costs no more than walking the list once.
+        if (++w.holes * 2 > w.components.size() && w.walking == 0) w.Compact();
     }
 }
 
@@ -44,11 +57,13 @@ void World::Compact() {
         Component* c = components[i];
         if (!c) continue;
         c->slot_ = out;
-        frameCalls[out] = frameCalls[i];
+        updates[out] = updates[i];
+        lateUpdates[out] = lateUpdates[i];
         components[out++] = c;
     }
     components.resize(out);
-    frameCalls.resize(out);
+    updates.resize(out);
+    lateUpdates.resize(out);
     holes = 0;
 }
 
@@ -74,8 +89,8 @@ void ObjectLifetime::RefreshFrameCalls(Component& c) {
     detail::World& w = W();
     if (c.slot_ >= w.components.size() || w.components[c.slot_] != &c) return;
     const bool on = c.started_ && c.enabledCalled_;
-    w.frameCalls[c.slot_] = static_cast<std::uint8_t>((on && c.hasUpdate_ ? detail::kCallsUpdate : 0) |
-                                                      (on && c.hasLateUpdate_ ? detail::kCallsLateUpdate : 0));
+    detail::SetFrameCall(w.updates, w.updateCount, c.slot_, on ? c.update_ : nullptr);
+    detail::SetFrameCall(w.lateUpdates, w.lateUpdateCount, c.slot_, on ? c.lateUpdate_ : nullptr);
 }
 
 void ObjectLifetime::SetEnabledCalled(Component& c, bool on) {

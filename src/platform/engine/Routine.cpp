@@ -211,6 +211,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     auto state = std::make_shared<RoutineState>();
     state->frame = routine.Release();
     state->owner = this;
+    ranRoutine_ = true;
     state->frame.promise().state = state.get();
     W().routines.push_back(state);
     detail::ResumeRoutine(state);
@@ -224,6 +225,8 @@ void Component::StopRoutine(const RoutineHandle& routine) {
 void Component::StopAllRoutines() { ObjectLifetime::StopRoutinesOf(*this); }
 
 void ObjectLifetime::StopRoutinesOf(Component& component) {
+    // Most components never start one; the walk is over every live routine.
+    if (!component.ranRoutine_) return;
     detail::World& w = W();
     for (std::size_t i = 0; i < w.routines.size(); ++i) {
         std::shared_ptr<RoutineState> s = w.routines[i];

@@ -144,12 +144,30 @@ std::vector<UIWidget*> UIPanel::widgets() const {
 }
 
 void UIPanel::AddWidget(UIWidget& w) {
-    std::erase_if(widgets_, [&](const engine::Ref<UIWidget>& r) { return !r || r.get() == &w; });
+    ForgetWidget(w);
+    widgetSlots_[&w] = widgets_.size();
     widgets_.emplace_back(&w);
+    // Widgets destroyed without leaving stay until the list has doubled since it was last compacted.
+    if (widgets_.size() >= compactWidgetsAt_) CompactWidgets();
 }
 
-void UIPanel::RemoveWidget(UIWidget& w) {
-    std::erase_if(widgets_, [&](const engine::Ref<UIWidget>& r) { return !r || r.get() == &w; });
+void UIPanel::RemoveWidget(UIWidget& w) { ForgetWidget(w); }
+
+void UIPanel::ForgetWidget(const UIWidget& w) {
+    auto it = widgetSlots_.find(&w);
+    if (it == widgetSlots_.end()) return;
+    // A slot of a destroyed widget whose address came back is still that widget's: emptied all the same.
+    widgets_[it->second].reset();
+    widgetSlots_.erase(it);
+    if (++widgetHoles_ * 2 > widgets_.size()) CompactWidgets();
+}
+
+void UIPanel::CompactWidgets() {
+    std::erase_if(widgets_, [](const engine::Ref<UIWidget>& r) { return !r; });
+    widgetSlots_.clear();
+    for (std::size_t i = 0; i < widgets_.size(); ++i) widgetSlots_[widgets_[i].get()] = i;
+    widgetHoles_ = 0;
+    compactWidgetsAt_ = std::max<std::size_t>(16, 2 * widgets_.size());
 }
 
 std::vector<UIPanel*> UIPanel::list() {

@@ -11,6 +11,7 @@
 // Without clipping the panel covers the UI area: the active size of the UI root above it (or the
 // screen when there is none), centred on the root.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/toolkit/Delegate.h"
@@ -89,6 +90,8 @@ public:
 
 private:
     Vector4 UIArea() const;
+    void ForgetWidget(const UIWidget& w);
+    void CompactWidgets();
 
     float alpha_ = 1;
     int depth_ = 0;
@@ -96,7 +99,12 @@ private:
     Vector4 baseClipRegion_{0, 0, 300, 200};
     Vector2 clipOffset_;
     Vector2 clipSoftness_{4, 4};
+    // In the order added; a removed widget leaves an empty handle until the list is compacted.
     std::vector<engine::Ref<UIWidget>> widgets_;
+    // Where each listed widget sits in widgets_, so that adding and removing one is no search.
+    std::unordered_map<const UIWidget*, std::size_t> widgetSlots_;
+    std::size_t widgetHoles_ = 0;
+    std::size_t compactWidgetsAt_ = 16;
 };
 
 }  // namespace toolkit

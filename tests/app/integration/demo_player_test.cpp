@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +36,8 @@ protected:
         ASSERT_GT(gamePort_, 0);
         // The demo's own content server: its update built with the bundle tool, served by nginx.
         updateDir_ = scratch_.path() / "update-server";
-        const std::string start = "VOSSA_BUNDLETOOL=" + Quote(std::string(VOSSA_BINARY_DIR) + "/bin/bundletool") + " bash " +
+        // The server ends with this process should the test die before TearDown.
+        const std::string start = "VOSSA_UPDATE_SERVER_OWNER=" + std::to_string(getpid()) + " VOSSA_BUNDLETOOL=" + Quote(std::string(VOSSA_BINARY_DIR) + "/bin/bundletool") + " bash " +
                                   Quote(std::string(VOSSA_SOURCE_DIR) + "/examples/demo/update_server.sh") + " start " +
                                   Quote(updateDir_.string());
         ASSERT_EQ(std::system(start.c_str()), 0);

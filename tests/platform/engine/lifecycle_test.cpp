@@ -276,6 +276,54 @@ TEST_F(Destruction, DestroyImmediateDuringUpdateDoesNotDisturbTheFrame) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "V4.LateUpdate"), 0);
 }
 
+TEST_F(Destruction, ManyDestroyedOutsideAFrameLeaveTheOthersInCreationOrder) {
+    // Holes left by destruction between frames must not reorder or lose the components after them.
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 40; ++i) {
+        objects.push_back(&GameObject::Create("O" + std::to_string(i)));
+        objects.back()->AddComponent<Recorder>();
+    }
+    Engine::Step();
+    for (int i = 0; i < 40; ++i)
+        if (i % 4 != 3) engine::DestroyImmediate(*objects[static_cast<std::size_t>(i)]);
+    GameObject::Create("Late").AddComponent<Recorder>();
+    Engine::Step();
+    journal.clear();
+    Engine::Step();
+    std::vector<std::string> updates;
+    for (const std::string& entry : journal)
+        if (entry.ends_with(".Update")) updates.push_back(entry);
+    std::vector<std::string> expected;
+    for (int i = 3; i < 40; i += 4) expected.push_back("O" + std::to_string(i) + ".Update");
+    expected.push_back("Late.Update");
+    EXPECT_EQ(updates, expected);
+}
+
+class FrameCalls : public testsupport::EngineTest {};
+
+// Per-frame callbacks go to the override the object's own type has, wherever in its bases it is.
+TEST_F(FrameCalls, ReachTheOverrideOfTheObjectsType) {
+    struct Base : Component {
+        void Update() override { journal.push_back(gameObject().name() + ".Base.Update"); }
+    };
+    struct Inherits : Base {};
+    struct Overrides : Base {
+        void Update() override { journal.push_back(gameObject().name() + ".Overrides.Update"); }
+        void LateUpdate() override { journal.push_back(gameObject().name() + ".Overrides.LateUpdate"); }
+    };
+    struct OnlyLate : Component {
+        void LateUpdate() override { journal.push_back(gameObject().name() + ".OnlyLate.LateUpdate"); }
+    };
+    GameObject::Create("I").AddComponent<Inherits>();
+    GameObject::Create("O").AddComponent<Overrides>();
+    GameObject::Create("L").AddComponent<OnlyLate>();
+    Engine::Step();
+    journal.clear();
+    Engine::Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"I.Base.Update", "O.Overrides.Update", "O.Overrides.LateUpdate",
+                                                 "L.OnlyLate.LateUpdate"}));
+}
+
 TEST_F(Destruction, ATransformGoesOnlyWithItsObject) {
     GameObject& a = GameObject::Create("A");
     engine::Destroy(a.transform());

@@ -159,6 +159,29 @@ TEST_F(PanelTest, WidgetsBelongToTheNearestPanelByDepthAndMultiplyAlpha) {
     EXPECT_EQ(outer->widgets(), (std::vector<toolkit::UIWidget*>{a}));
 }
 
+TEST_F(PanelTest, WidgetsKeepTheirOrderThroughLeavingRejoiningAndDestruction) {
+    // Equal depths list in the order the widgets (last) joined.
+    auto& panelGo = Make("Panel");
+    auto* panel = panelGo.AddComponent<UIPanel>();
+    std::vector<toolkit::UIWidget*> w;
+    for (int i = 0; i < 40; ++i) w.push_back(Make("W" + std::to_string(i), panelGo).AddComponent<UISprite>());
+    for (int i = 0; i < 40; i += 2) w[static_cast<std::size_t>(i)]->gameObject().SetActive(false);
+    w[1]->gameObject().SetActive(false);
+    w[1]->gameObject().SetActive(true);  // rejoins last
+    panel->AddWidget(*w[3]);             // joining again moves it last too
+    panel->RemoveWidget(*w[5]);
+    panel->RemoveWidget(*w[5]);  // a second leave changes nothing
+    engine::DestroyImmediate(w[7]->gameObject());
+    std::vector<toolkit::UIWidget*> expected;
+    for (int i = 9; i < 40; i += 2) expected.push_back(w[static_cast<std::size_t>(i)]);
+    expected.push_back(w[1]);
+    expected.push_back(w[3]);
+    EXPECT_EQ(panel->widgets(), expected);
+    for (int i = 0; i < 40; i += 2) w[static_cast<std::size_t>(i)]->gameObject().SetActive(true);
+    for (int i = 0; i < 40; i += 2) expected.push_back(w[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(panel->widgets(), expected);
+}
+
 TEST_F(PanelTest, WidgetCornersFollowThePivot) {
     auto* w = Make("W").AddComponent<UISprite>();
     w->SetDimensions(100, 40);

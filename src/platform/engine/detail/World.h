@@ -55,8 +55,6 @@ private:
 
 namespace detail {
 
-inline constexpr std::uint8_t kCallsUpdate = 1, kCallsLateUpdate = 2;
-
 struct NativeMessage {
     std::string object;
     std::string method;
@@ -71,13 +69,15 @@ struct World {
     std::filesystem::path autoDataFolder;  // made by the engine; removed on the next Reset and at exit
     int autoDataFolderOwner = 0;           // the process that made it (a forked child leaves it alone)
 
-    // Every component with life-cycle callbacks, in creation order; destroyed ones leave null slots
-    // that are compacted when no one walks the list.
+    // Every component with life-cycle callbacks, in creation order; destroyed ones leave null slots,
+    // compacted at the end of the frame (or once they are half the list), never while walked.
     std::vector<Component*> components;
-    // Beside each slot: which per-frame callbacks it gets now (started, OnEnable run since its last
-    // OnDisable, and the type overrides the callback). The frame loop reads only this for the
-    // components it skips.
-    std::vector<std::uint8_t> frameCalls;
+    // Beside each slot: the per-frame callbacks it gets now (started, OnEnable run since its last
+    // OnDisable, and the type overrides the callback), else null. The frame loop reads only these
+    // for the components it skips, and never the component's memory to find the call; the counts
+    // of non-null entries let it skip a whole pass.
+    std::vector<FrameCall> updates, lateUpdates;
+    std::size_t updateCount = 0, lateUpdateCount = 0;
     std::size_t holes = 0;
     int walking = 0;
     // Root objects own the scene. Declared after `components` so it is torn down first.

@@ -9,6 +9,7 @@
 // (strings, messages) read the Lua stack raw only, which never raises, and catch every exception.
 #include "platform/lua/protobuf/LuaApi.h"
 #include "platform/lua/protobuf/Schema.h"
+#include "platform/lua/protobuf/WirePlan.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@ namespace luapb {
 // One per Lua state that opened the module.
 struct ModuleState {
     Schema schema;
+    WireTypes wireTypes;
+    // decode's plan, kept for the next call; a decode that starts while it is in use (from a
+    // finalizer run by the collector during a push) plans in its own scratch.
+    DecodePlan plan;
+    bool planInUse = false;
 };
 
 // The userdata the module's functions carry as upvalue 1. Its __gc empties it; a call that finds it
@@ -43,6 +49,14 @@ struct CallScratch {
     std::vector<const google::protobuf::FieldDescriptor*> fields;  // unpack's field list
     std::string bytes;   // encode output; also the string getters' spare buffer
     std::string error;
+    std::unique_ptr<DecodePlan> ownPlan;  // decode's plan when the state's is in use
+    // Hands the state's plan back when the call ends, also by an error (then at collection).
+    struct PlanLease {
+        ModuleState* state = nullptr;
+        ~PlanLease() {
+            if (state) state->planInUse = false;
+        }
+    } lease;
 };
 
 // Pushes a new scratch userdata and answers it.

@@ -2,6 +2,9 @@
 
 #include "platform/lua/protobuf/Scalars.h"
 
+#include <bit>
+#include <cstring>
+
 namespace luapb {
 
 namespace gpb = google::protobuf;
@@ -191,7 +194,136 @@ void PushArray(lua_State* L, int env, const gpb::Message& m, const FD* f, std::s
     }
 }
 
+// ---- from a plan: the values as the library reads them off the wire ----
+
+std::uint64_t VarintAt(const unsigned char* p) {
+    std::uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint64_t b = *p++;
+        v |= (b & 0x7f) << shift;
+        if (b < 0x80) return v;
+    }
+}
+
+const unsigned char* VarintEnd(const unsigned char* p) {
+    while (*p >= 0x80) ++p;
+    return p + 1;
+}
+
+static_assert(std::endian::native == std::endian::little, "fixed-width wire values are read in place");
+
+template <class T>
+T FixedAt(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::int32_t ZigZag32(std::uint32_t v) { return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1)); }
+std::int64_t ZigZag64(std::uint64_t v) { return static_cast<std::int64_t>((v >> 1) ^ (~(v & 1) + 1)); }
+
+// One scalar at p; answers where the next one starts.
+const unsigned char* PushWireScalar(lua_State* L, const WireField& f, const unsigned char* p) {
+    switch (f.type) {
+    case FD::TYPE_INT32: lua_pushnumber(L, static_cast<std::int32_t>(VarintAt(p))); return VarintEnd(p);
+    case FD::TYPE_UINT32: lua_pushnumber(L, static_cast<std::uint32_t>(VarintAt(p))); return VarintEnd(p);
+    case FD::TYPE_SINT32: lua_pushnumber(L, ZigZag32(static_cast<std::uint32_t>(VarintAt(p)))); return VarintEnd(p);
+    case FD::TYPE_INT64: PushInt64(L, static_cast<std::int64_t>(VarintAt(p))); return VarintEnd(p);
+    case FD::TYPE_UINT64: PushUInt64(L, VarintAt(p)); return VarintEnd(p);
+    case FD::TYPE_SINT64: PushInt64(L, ZigZag64(VarintAt(p))); return VarintEnd(p);
+    case FD::TYPE_BOOL: lua_pushboolean(L, VarintAt(p) != 0); return VarintEnd(p);
+    case FD::TYPE_ENUM: PushEnum(L, f.field, static_cast<std::int32_t>(VarintAt(p))); return VarintEnd(p);
+    case FD::TYPE_FIXED32: lua_pushnumber(L, FixedAt<std::uint32_t>(p)); return p + 4;
+    case FD::TYPE_SFIXED32: lua_pushnumber(L, FixedAt<std::int32_t>(p)); return p + 4;
+    case FD::TYPE_FLOAT: lua_pushnumber(L, FixedAt<float>(p)); return p + 4;
+    case FD::TYPE_FIXED64: PushUInt64(L, FixedAt<std::uint64_t>(p)); return p + 8;
+    case FD::TYPE_SFIXED64: PushInt64(L, FixedAt<std::int64_t>(p)); return p + 8;
+    case FD::TYPE_DOUBLE: lua_pushnumber(L, FixedAt<double>(p)); return p + 8;
+    default: lua_pushnil(L); return p;
+    }
+}
+
+// Whether a singular field without presence holds its zero, which the library does not count as set.
+bool WireZero(const WireField& f, const PlanValue& v, const unsigned char* data) {
+    const unsigned char* p = data + v.begin;
+    switch (f.type) {
+    case FD::TYPE_STRING:
+    case FD::TYPE_BYTES: return v.end == v.begin;
+    case FD::TYPE_FLOAT: return FixedAt<std::uint32_t>(p) == 0;
+    case FD::TYPE_DOUBLE: return FixedAt<std::uint64_t>(p) == 0;
+    case FD::TYPE_FIXED32:
+    case FD::TYPE_SFIXED32: return FixedAt<std::uint32_t>(p) == 0;
+    case FD::TYPE_FIXED64:
+    case FD::TYPE_SFIXED64: return FixedAt<std::uint64_t>(p) == 0;
+    case FD::TYPE_INT32:
+    case FD::TYPE_UINT32:
+    case FD::TYPE_SINT32:
+    case FD::TYPE_ENUM: return static_cast<std::uint32_t>(VarintAt(p)) == 0;
+    case FD::TYPE_MESSAGE: return false;
+    default: return VarintAt(p) == 0;
+    }
+}
+
+void PushPlannedMessage(lua_State* L, int env, const DecodePlan& plan, const PlanMessage& m);
+
+void PushPlannedValue(lua_State* L, int env, const DecodePlan& plan, const WireField& f, const PlanValue& v) {
+    const auto* data = reinterpret_cast<const unsigned char*>(plan.data);
+    switch (f.type) {
+    case FD::TYPE_STRING:
+    case FD::TYPE_BYTES: lua_pushlstring(L, plan.data + v.begin, v.end - v.begin); return;
+    case FD::TYPE_MESSAGE: PushPlannedMessage(L, env, plan, plan.messages[v.child]); return;
+    default: PushWireScalar(L, f, data + v.begin); return;
+    }
+}
+
+// In field order, as PushMessage sets them: the same keys in the same order make the same table.
+void PushPlannedMessage(lua_State* L, int env, const DecodePlan& plan, const PlanMessage& m) {
+    luaL_checkstack(L, 8, "protobuf: messages nest too deeply");
+    const gpb::Descriptor* type = m.type->type;
+    const auto* data = reinterpret_cast<const unsigned char*>(plan.data);
+    lua_createtable(L, 0, type->field_count());
+    const int table = lua_gettop(L);
+    std::uint32_t at = m.first;
+    for (int i = 0; i < type->field_count(); ++i) {
+        const WireField& f = m.type->fields[static_cast<std::size_t>(i)];
+        const std::uint32_t from = at;
+        int count = 0;
+        while (at < m.last && plan.values[at].field == i) count += static_cast<int>(plan.values[at++].count);
+        if (f.repeated) {
+            PushName(L, f.field);
+            lua_createtable(L, count, 0);
+            int n = 0;
+            for (std::uint32_t k = from; k < at; ++k) {
+                const PlanValue& v = plan.values[k];
+                if (v.wire == 2 && f.packable) {
+                    const unsigned char* p = data + v.begin;
+                    for (std::uint32_t e = 0; e < v.count; ++e) {
+                        p = PushWireScalar(L, f, p);
+                        lua_rawseti(L, -2, ++n);
+                    }
+                } else {
+                    PushPlannedValue(L, env, plan, f, v);
+                    lua_rawseti(L, -2, ++n);
+                }
+            }
+            lua_rawset(L, table);
+        } else if (from < at) {
+            const PlanValue& v = plan.values[at - 1];  // the last one given wins
+            if (f.implicitPresence && WireZero(f, v, data)) continue;
+            PushName(L, f.field);
+            PushPlannedValue(L, env, plan, f, v);
+            lua_rawset(L, table);
+        }
+    }
+    PushMeta(L, env, type);
+    lua_setmetatable(L, table);
+}
+
 }  // namespace
+
+void PushPlanned(lua_State* L, int env, const DecodePlan& plan) {
+    PushPlannedMessage(L, env, plan, plan.messages.back());
+}
 
 void PushDefault(lua_State* L, const FD* f) {
     switch (f->cpp_type()) {

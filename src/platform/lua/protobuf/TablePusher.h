@@ -10,6 +10,7 @@
 // These functions allocate Lua memory and may raise Lua errors; per Module.h they keep no C++
 // objects with destructors on their frames.
 #include "platform/lua/protobuf/Module.h"
+#include "platform/lua/protobuf/WirePlan.h"
 
 namespace luapb {
 
@@ -17,6 +18,9 @@ namespace luapb {
 
 // Pushes a decoded table of the message. `spare` backs the string getters.
 void PushMessage(lua_State* L, int env, const google::protobuf::Message& message, std::string* spare);
+// Pushes the outermost message of a plan (see WirePlan.h): the same table PushMessage makes of the
+// library's message from the same bytes.
+void PushPlanned(lua_State* L, int env, const DecodePlan& plan);
 // Pushes one field's value as decode shows it: the carried value, or its default when absent.
 void PushFieldOrDefault(lua_State* L, int env, const google::protobuf::Message& message,
                         const google::protobuf::FieldDescriptor* field, std::string* spare);

@@ -194,6 +194,32 @@ bool PackInner(lua_State* L, ModuleState* state, std::string_view format, int ar
     return false;
 }
 
+void ReleasePlan(ModuleState* state, CallScratch* scratch) {
+    if (scratch->lease.state != state) return;
+    state->planInUse = false;
+    scratch->lease.state = nullptr;
+}
+
+// The plan of a decode that needs no message object (see WirePlan.h), or null: then DecodeInner.
+const DecodePlan* PlanInner(ModuleState* state, std::string_view typeName, std::string_view bytes, CallScratch* scratch) try {
+    const gpb::Descriptor* type = state->schema.FindMessage(typeName);
+    if (type == nullptr) return nullptr;
+    DecodePlan* plan = &state->plan;
+    if (state->planInUse) {
+        scratch->ownPlan = std::make_unique<DecodePlan>();
+        plan = scratch->ownPlan.get();
+    } else {
+        state->planInUse = true;
+        scratch->lease.state = state;
+    }
+    if (PlanDecode(state->wireTypes, type, bytes, plan)) return plan;
+    ReleasePlan(state, scratch);
+    return nullptr;
+} catch (const std::exception&) {
+    ReleasePlan(state, scratch);
+    return nullptr;
+}
+
 bool DecodeInner(ModuleState* state, std::string_view typeName, std::string_view bytes, CallScratch* scratch) try {
     const gpb::Descriptor* type;
     return FindType(state, typeName, &type, scratch) && ParseInto(state, type, bytes, scratch);
@@ -277,6 +303,12 @@ int Decode(lua_State* L) {
     std::string_view bytes = ArgView(L, 2);
     ModuleState* state = CheckState(L);
     CallScratch* scratch = Scratch(L);
+    if (const DecodePlan* plan = PlanInner(state, typeName, bytes, scratch)) {
+        int env = PushEnv(L);
+        PushPlanned(L, env, *plan);
+        ReleasePlan(state, scratch);
+        return 1;
+    }
     if (!DecodeInner(state, typeName, bytes, scratch)) {
         lua_pushboolean(L, 0);
         lua_pushlstring(L, scratch->error.data(), scratch->error.size());

@@ -268,3 +268,38 @@ TEST(ProtobufModule, DefaultAndExtract) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProtobufModule, ADecodeInsideAFinalizerDuringADecodeLeavesBothWhole) {
+    // The collector may run finalizers while decode builds its tables; one that decodes too must not
+    // disturb the decode under way.
+    ProtoLua lua;
+    const char* chunk = R"(
+        local inner = protobuf.encode("game.Person", {name = "In", id = 1, phones = {{number = "1"}}})
+        local big = {ints = {}, strs = {}, points = {}}
+        for i = 1, 60 do big.ints[i] = i; big.strs[i] = "s" .. i; big.points[i] = {x = i, y = -i} end
+        local outer = protobuf.encode("game.Lists", big)
+        local ran, bad = 0, 0
+        local proxy = newproxy(true)
+        getmetatable(proxy).__gc = function()
+          ran = ran + 1
+          local m = protobuf.decode("game.Person", inner)
+          if not (m and m.name == "In" and m.phones[1].number == "1") then bad = bad + 1 end
+        end
+        collectgarbage("setpause", 100)
+        collectgarbage("setstepmul", 400)
+        for round = 1, 300 do
+          for i = 1, 10 do newproxy(proxy) end
+          local m = protobuf.decode("game.Lists", outer)
+          local sum = 0
+          for i, v in ipairs(m.ints) do sum = sum + v + m.points[i].x - m.points[i].y + #m.strs[i] end
+          if sum ~= 3 * 1830 + 60 + 51 * 2 + 9 then bad = bad + 1 end
+        end
+        collectgarbage()
+        return tostring(ran > 0) .. " " .. bad
+    )";
+    EXPECT_EQ(lua.Run(chunk), "true 0");
+}
+
+}  // namespace
