@@ -141,15 +141,7 @@ protected:
     }
 
     // Frames (on the virtual clock, with real pauses for the workers) until cond holds.
-    static bool RunUntil(const std::function<bool()>& cond, double seconds = 15) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine::Engine::Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    static bool RunUntil(const std::function<bool()>& cond, double seconds = 15) { return testsupport::StepUntil(cond, seconds); }
 
     RecordingBridge bridge_;
     Com::Vossa::Framework::IPresentation* screen_ = nullptr;  // the side before the test's

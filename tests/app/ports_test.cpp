@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "account/AuthSystem.h"
 #include "account/Localize.h"
 #include "account/RequestForm.h"
 #include "account/SDKCore.h"
-#include "account/AuthSystem.h"
 #include "app/AppUiTest.h"
 #include "app/PlatformAdapter.h"
 #include "app/ioo.h"
@@ -20,6 +20,7 @@
 #include "platform/engine/Reachability.h"
 #include "platform/host/Activity.h"
 #include "platform/toolkit/UILabel.h"
+#include "support/EngineFixture.h"
 #include "support/HttpPeer.h"
 #include "support/Peers.h"
 #include "ui/MsgTips.h"
@@ -58,16 +59,7 @@ protected:
         for (const auto& v : Host().TableValues("HEARD").value_or(std::vector<engine::Variant>{})) out.push_back(v.ToText());
         return out;
     }
-    // Frames on the virtual clock, with real pauses for the workers, until cond holds.
-    static bool StepUntil(const std::function<bool()>& cond, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine::Engine::Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    static bool StepUntil(const std::function<bool()>& cond) { return testsupport::StepUntil(cond); }
 
     NetworkManager* network_ = nullptr;
 };

@@ -1,14 +1,29 @@
 #pragma once
 // A fresh engine per test: an empty scene on the virtual clock, with an app folder and a data folder
 // of its own under a temporary directory (removed afterwards).
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
 
 namespace testsupport {
+
+// Frames on the virtual clock, with real pauses for worker threads, until cond holds or `seconds` of
+// real time have passed.
+inline bool StepUntil(const std::function<bool()>& cond, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        engine::Engine::Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 class EngineTest : public ::testing::Test {
 protected:
