@@ -58,14 +58,37 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
            });
 }
 
+// The name a key opens on the file system: it ends at a NUL, and "." and empty segments name the
+// folder they are in.
+std::string FileSystemName(std::string_view key) {
+    key = key.substr(0, key.find('\0'));
+    std::string name;
+    for (std::size_t from = 0; from <= key.size();) {
+        std::size_t to = key.find('/', from);
+        if (to == std::string_view::npos) to = key.size();
+        const std::string_view segment = key.substr(from, to - from);
+        if (!segment.empty() && segment != ".") {
+            if (!name.empty()) name += '/';
+            name += segment;
+        }
+        from = to + 1;
+    }
+    return name;
+}
+
 }  // namespace
 
 bool IsSafeRelativePath(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.back() == '/') return false;
     if (path.find("..") != std::string_view::npos || path.find('\\') != std::string_view::npos) return false;
     if (path.find("//") != std::string_view::npos) return false;
+    // The name must be the file the key says, byte for byte: a control character (NUL cuts the name)
+    // or a "." segment would let a key that passes the record-name test below open a record file.
+    if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) return false;
+    if (path == "." || path.starts_with("./") || path.ends_with("/.") || path.find("/./") != std::string_view::npos) return false;
+    const std::string name = FileSystemName(path);
     for (const char* own : {"updatedfiles.txt", "filelist_tmp.txt", "filesign", "filelist"})
-        if (EqualsIgnoreCase(path, own)) return false;
+        if (EqualsIgnoreCase(name, own)) return false;
     return true;
 }
 

@@ -36,7 +36,8 @@ struct FileListEntry {
 std::optional<FileListEntry> ParseEntry(const nlohmann::json& value);
 
 // Whether a file list may name this path: relative, '/'-separated, without empty, "." or ".."
-// parts, without a backslash, and not one of the update's own record files.
+// parts, without a backslash or a control character, and not one of the update's own record files
+// however it is spelled.
 bool IsSafeRelativePath(std::string_view path);
 
 // path -> entry in the order of insertion; replacing keeps the place, erasing is O(1).

@@ -126,6 +126,10 @@ TEST_F(UpdateCheck, RefusedServerFilesFailTheCheck) {
         {"absolute path", [&](ContentTree& t) { t.PublishRawList(R"({"/tmp/evil.bytes": ["00", 1]})", goodSign); }},
         {"backslash", [&](ContentTree& t) { t.PublishRawList(R"({"a\\..\\evil.bytes": ["00", 1]})", goodSign); }},
         {"record file name", [&](ContentTree& t) { t.PublishRawList(R"({"updatedfiles.txt": ["00", 1]})", goodSign); }},
+        {"record file behind a dot", [&](ContentTree& t) { t.PublishRawList(R"({"./updatedfiles.txt": ["00", 1]})", goodSign); }},
+        {"temp record behind a dot", [&](ContentTree& t) { t.PublishRawList(R"({"./filelist_tmp.txt": ["00", 1]})", goodSign); }},
+        {"record file before a NUL", [&](ContentTree& t) { t.PublishRawList(R"({"updatedfiles.txt\u0000": ["00", 1]})", goodSign); }},
+        {"control character", [&](ContentTree& t) { t.PublishRawList(R"({"a\u0007.bytes": ["00", 1]})", goodSign); }},
         {"server down", [](ContentTree&) {}, true},
     };
     for (const auto& c : cases) {
