@@ -468,8 +468,9 @@ void UpdateManager::ConcurrentDownloadOperation::RequireTermination(int keep) {
 
 void UpdateManager::BeginHotUpdate(const CallbackIntFloat& callback) {
     if (isUpdating) {
-        // The running update keeps its callback and its workers.
+        // The running update keeps its callback and its workers; this caller hears its one answer.
         Debugger::LogWarning("UpdateManager BeginHotUpdate refused: a hot update is running");
+        Report(callback, HotUpdateCode::AlreadyRunning, ToMiB(0), 0);
         return;
     }
     lastRecordedFileSize = 0;

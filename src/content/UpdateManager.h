@@ -49,6 +49,9 @@ struct HotUpdateCode {
     static constexpr int FileStatus = -2;     // BeginHotUpdate: a file's response status was 300 or more
     static constexpr int WriteFailed = -3;    // BeginHotUpdate: writing into the temp update folder failed
     static constexpr int FinishFailed = -4;   // BeginHotUpdate: moving or recording failed
+    // BeginHotUpdate while one runs: this call fetched nothing, as when a file could not be
+    // fetched; the running update goes on and answers its own callback.
+    static constexpr int AlreadyRunning = FileFailed;
 };
 
 class UpdateManager {

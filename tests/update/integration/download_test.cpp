@@ -227,15 +227,17 @@ TEST_F(HotUpdateDownload, NeverMoreThanThreeRequestsInFlight) {
     ExpectFinishedAsServer();
 }
 
-TEST_F(HotUpdateDownload, SecondBeginWhileRunningIsRefused) {
+TEST_F(HotUpdateDownload, SecondBeginWhileRunningIsAnsweredOnceWithAFailure) {
     PrepareServer({{"a.bytes", "a"}, {"b.bytes", "b"}, {"c.bytes", "c"}});
     ASSERT_EQ(Restart(true).code, 3);
     Recorder first, second;
     Manager().BeginHotUpdate(first.Callback());
     Manager().BeginHotUpdate(second.Callback());
+    EXPECT_EQ(second.Codes(), std::vector<int>{-1}) << "answered before the call returns";
     ASSERT_TRUE(StepUntil([&] { return first.HasFinal(); }));
     EXPECT_EQ(first.reports.back().code, 100);
-    EXPECT_TRUE(second.reports.empty());
+    for (int i = 0; i < 5; ++i) engine::Engine::Step();
+    EXPECT_EQ(second.Codes(), std::vector<int>{-1}) << "and never again";
     auto fetched = ContentRequests();
     std::sort(fetched.begin(), fetched.end());
     EXPECT_EQ(fetched, (std::vector<std::string>{"a.bytes", "b.bytes", "c.bytes"}));
