@@ -91,6 +91,11 @@ if paced:
     print(f"2,000 files at the target frame rate: {paced['files_per_s']:.1f} files/s, {paced['files_per_frame']:.2f} files/frame,"
           f" against a ceiling of {paced['ceiling_files_per_s']:.0f} files/s (three per frame) ="
           f" {paced['files_per_s'] / paced['ceiling_files_per_s']:.2f}")
+for name, run in (("frames unpaced", ours), ("at the target frame rate", paced)):
+    if run:
+        print(f"2,000 files, {name}: worst frame of the finishing step {run['worst_finish_frame_ms']:.1f} ms"
+              f" (of the whole update {run['worst_frame_ms']:.1f} ms) / frame budget {run['frame_budget_ms']:.1f} ms"
+              f" = {run['worst_finish_frame_ms'] / run['frame_budget_ms']:.2f}")
 big, curl = get("BM_HotUpdate_BigFile"), get("BM_CurlOutput_BigFile")
 if big and curl:
     print(f"200 MiB file: {big['real_time']:.0f} ms / curl -o {curl['real_time']:.0f} ms = {big['real_time'] / curl['real_time']:.2f}")

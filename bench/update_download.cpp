@@ -8,11 +8,13 @@
 //   VOSSA_BENCH_BIG_URL  / VOSSA_BENCH_BIG_DIR    the 200 MiB tree
 // The update's workers wait for their requests frame by frame, so a file costs at least one
 // frame per worker: at the target frame rate that is a ceiling of three files per frame. The
-// unpaced runs step frames as fast as they go; the paced run keeps the target frame rate.
+// unpaced runs step frames as fast as they go; the paced run keeps the target frame rate. Each
+// many-files run also reports its longest frame, overall and from the end of the downloads on.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -95,25 +97,42 @@ int PrepareUpdate(const std::string& url, bool concurrent) {
     return count;
 }
 
-// BeginHotUpdate to its end; the frames it took.
-int RunUpdate(benchmark::State& state, bool paced) {
+struct UpdateRun {
+    int frames = 0;
+    double worstFrame = 0;        // seconds, the longest frame of the run
+    double worstFinishFrame = 0;  // the longest frame from the one that ends the downloads on
+};
+
+// BeginHotUpdate to its end.
+UpdateRun RunUpdate(benchmark::State& state, bool paced) {
+    using Clock = std::chrono::steady_clock;
     int final = 0;
+    // The finishing step starts in the frame that logs the end of the downloads.
+    bool finishing = false;
+    const int sink = engine::Console::AddSink([&](engine::LogType, std::string_view line) {
+        if (line.find("HotUpdate download finished!") != std::string_view::npos) finishing = true;
+    });
     UpdateManager::Instance().BeginHotUpdate([&](int code, float, float) {
         if (code >= 100 || code < 0) final = code;
     });
     const double frameSeconds = 1.0 / Com::Vossa::Framework::Utils::Const::GameFrameRate;
-    int frames = 0;
-    auto next = std::chrono::steady_clock::now();
+    UpdateRun run;
+    auto next = Clock::now();
     while (final == 0) {
+        const auto start = Clock::now();
         engine::Engine::Step(frameSeconds);
-        ++frames;
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        run.worstFrame = std::max(run.worstFrame, took);
+        if (finishing) run.worstFinishFrame = std::max(run.worstFinishFrame, took);
+        ++run.frames;
         if (paced) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(frameSeconds));
+            next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameSeconds));
             std::this_thread::sleep_until(next);
         }
     }
+    engine::Console::RemoveSink(sink);
     if (final != 100) state.SkipWithError(("the hot update ended with " + std::to_string(final)).c_str());
-    return frames;
+    return run;
 }
 
 void BM_HotUpdate_ManyFiles(benchmark::State& state) {
@@ -121,17 +140,26 @@ void BM_HotUpdate_ManyFiles(benchmark::State& state) {
     const bool paced = state.range(0) != 0;
     int files = 0;
     long frames = 0;
+    double worstFrame = 0, worstFinishFrame = 0;
     for (auto _ : state) {
         state.PauseTiming();
         files = PrepareUpdate(Env("VOSSA_BENCH_MANY_URL"), true);
         state.ResumeTiming();
-        frames += RunUpdate(state, paced);
+        const UpdateRun run = RunUpdate(state, paced);
+        frames += run.frames;
+        worstFrame = std::max(worstFrame, run.worstFrame);
+        worstFinishFrame = std::max(worstFinishFrame, run.worstFinishFrame);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["files_per_s"] = benchmark::Counter(files * iterations, benchmark::Counter::kIsRate);
     // Meaningful when paced; unpaced frames spin many times per completed file.
     state.counters["files_per_frame"] = files * iterations / static_cast<double>(frames);
     state.counters["ceiling_files_per_s"] = 3.0 * Com::Vossa::Framework::Utils::Const::GameFrameRate;
+    // The longest frame of any iteration, and of its finishing step (moving and recording the 2,000
+    // files), against the frame's budget at the target frame rate.
+    state.counters["worst_frame_ms"] = worstFrame * 1000;
+    state.counters["worst_finish_frame_ms"] = worstFinishFrame * 1000;
+    state.counters["frame_budget_ms"] = 1000.0 / Com::Vossa::Framework::Utils::Const::GameFrameRate;
     engine::Engine::Reset();
 }
 BENCHMARK(BM_HotUpdate_ManyFiles)->ArgName("paced")->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,6 +18,7 @@ PACKAGES=(
   nginx-light
   python3 python3-protobuf python3-cryptography
   zip unzip openssl coreutils curl
+  strace
 )
 
 missing=()

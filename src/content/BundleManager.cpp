@@ -119,32 +119,73 @@ bool BundleManager::IsKnownBundle(const std::string& path) const { return bundle
 
 void BundleManager::RefAssets(const std::string& path, bool recursive) {
     if (recursive && bundleDependency_.contains(path)) {
-        for (const auto& dep : Dependencies(path)) {
+        // Every counted dependency takes one reference per way it is reached, as a recursive walk
+        // would give, on a stack of (bundle, its dependencies, the next one).
+        struct Frame {
+            std::string path;
+            std::vector<std::string> deps;
+            std::size_t next = 0;
+        };
+        std::vector<Frame> stack;
+        stack.push_back({path, Dependencies(path)});
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.deps.size()) {
+                if (stack.size() > 1) ++assetRef_[frame.path];
+                stack.pop_back();
+                continue;
+            }
+            const std::string dep = frame.deps[frame.next++];
             if (!assetRef_.contains(dep)) continue;
-            RefAssets(dep, true);
-            ++heldDependencies_[path][dep];
+            ++heldDependencies_[frame.path][dep];
+            stack.push_back({dep, Dependencies(dep)});
         }
     }
     ++assetRef_[path];
 }
 
-void BundleManager::UnrefAssets(const std::string& path) {
-    if (!assetRef_.contains(path)) return;  // no reference here: nothing to give back, on dependencies neither
-    if (auto held = heldDependencies_.find(path); held != heldDependencies_.end()) {
-        std::vector<std::string> taken;
-        for (auto& [dep, count] : held->second) {
-            if (count > 0) {
-                --count;
-                taken.push_back(dep);
-            }
+std::vector<std::string> BundleManager::TakeHeldDependencies(const std::string& path) {
+    std::vector<std::string> taken;
+    auto held = heldDependencies_.find(path);
+    if (held == heldDependencies_.end()) return taken;
+    for (auto& [dep, count] : held->second) {
+        if (count > 0) {
+            --count;
+            taken.push_back(dep);
         }
-        std::erase_if(held->second, [](const auto& entry) { return entry.second <= 0; });
-        if (held->second.empty()) heldDependencies_.erase(held);
-        for (const auto& dep : taken) UnrefAssets(dep);
     }
-    if (auto it = assetRef_.find(path); it != assetRef_.end()) {
-        --it->second;
-        CheckUnloadAsset(path);
+    std::erase_if(held->second, [](const auto& entry) { return entry.second <= 0; });
+    if (held->second.empty()) heldDependencies_.erase(held);
+    return taken;
+}
+
+void BundleManager::UnrefAssets(const std::string& path) {
+    // A bundle gives back what it holds on its dependencies, each dependency in turn all the way
+    // down, before its own reference goes; the walk keeps that order on a stack.
+    struct Frame {
+        std::string path;
+        std::vector<std::string> taken;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](const std::string& p) {
+        // No reference here: nothing to give back, on dependencies neither.
+        if (assetRef_.contains(p)) stack.push_back({p, TakeHeldDependencies(p)});
+    };
+    enter(path);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.taken.size()) {
+            const std::string dep = frame.taken[frame.next++];
+            enter(dep);
+            continue;
+        }
+        const std::string done = std::move(frame.path);
+        stack.pop_back();
+        if (auto it = assetRef_.find(done); it != assetRef_.end()) {
+            --it->second;
+            CheckUnloadAsset(done);
+        }
     }
 }
 
@@ -265,47 +306,75 @@ void BundleManager::removeLoadingAsset(const std::string& path, std::uint64_t id
 
 // ---- loads ----
 
-BundleManager::Loaded BundleManager::LoadAssetCounted(const std::string& rawPath) {
+bool BundleManager::WalkLoad(const std::string& root, const BeginLoad& begin, const FinishLoad& finish) {
+    std::vector<LoadFrame> stack;
+    if (std::optional<bool> answered = begin(root, true, stack)) return *answered;
+    while (!stack.empty()) {
+        LoadFrame& frame = stack.back();
+        if (frame.next < frame.deps.size()) {
+            // Copies: a frame pushed for the dependency may move this one.
+            const std::string dep = frame.deps[frame.next++];
+            const std::string holder = frame.path;
+            if (std::optional<bool> answered = begin(dep, false, stack); answered && *answered) ++heldDependencies_[holder][dep];
+            continue;
+        }
+        const LoadFrame done = std::move(frame);
+        stack.pop_back();
+        const bool referenced = finish(done);
+        if (stack.empty()) return referenced;
+        if (referenced) ++heldDependencies_[stack.back().path][done.path];
+    }
+    return false;
+}
+
+std::optional<bool> BundleManager::BeginSyncLoad(const std::string& rawPath, bool root, std::vector<LoadFrame>& stack) {
+    if (!root && isLoadingAsset(rawPath)) {
+        // A dependency's asynchronous load answers soon; the reference its holder gives back later is taken now.
+        RefAssets(rawPath, true);
+        return true;
+    }
     const std::string path = Lower(rawPath);
     const bool loading = isLoadingAsset(path);
     if (!loading && loadedList_.contains(path)) {
         RefAssets(path, true);
-        return {GetAsset(path), true};
+        return true;
     }
     if (loading) {
         Debugger::LogWarning("LoadAsset {0} isloading!!!", path);
-        return {};
+        return false;
     }
     const std::uint64_t id = addLoadingAsset(path, {});
     if (!bundleDependency_.contains(path)) {
         Load(path);
         removeLoadingAsset(path, id);
-        if (engine::Object* asset = GetAsset(path)) {
+        if (GetAsset(path)) {
             RefAssets(path, false);
-            return {asset, true};
+            return true;
         }
         Debugger::LogError("AssetBundle not exists: {0}", path);
         // Nothing holds it: a stale record would answer null without trying the file again (after a
         // download, say) and keep an opened file forever.
         if (!isLoadingAsset(path) && !assetRef_.contains(path)) UnloadAsset(path);
-        return {};
+        return false;
     }
-    for (const auto& dep : Dependencies(path)) {
-        if (isLoadingAsset(dep)) {
-            // Its asynchronous load answers soon; the reference this bundle gives back later is taken now.
-            RefAssets(dep, true);
-            ++heldDependencies_[path][dep];
-        } else if (LoadAssetCounted(dep).referenced) {
-            ++heldDependencies_[path][dep];
-        }
-    }
-    Load(path);
-    removeLoadingAsset(path, id);
-    RefAssets(path, false);
-    return {GetAsset(path), true};
+    stack.push_back({path, id, Dependencies(path)});
+    return std::nullopt;
 }
 
-bool BundleManager::LoadAssetAsync(const std::string& rawPath, CallbackAsset callback) {
+BundleManager::Loaded BundleManager::LoadAssetCounted(const std::string& rawPath) {
+    const bool referenced = WalkLoad(
+        rawPath, [this](const std::string& p, bool root, std::vector<LoadFrame>& stack) { return BeginSyncLoad(p, root, stack); },
+        [this](const LoadFrame& frame) {
+            Load(frame.path);
+            removeLoadingAsset(frame.path, frame.id);
+            RefAssets(frame.path, false);
+            return true;
+        });
+    if (!referenced) return {};
+    return {GetAsset(Lower(rawPath)), true};
+}
+
+std::optional<bool> BundleManager::BeginAsyncLoad(const std::string& rawPath, CallbackAsset callback, std::vector<LoadFrame>& stack) {
     const std::string path = Lower(rawPath);
     const bool loading = isLoadingAsset(path);
     if (!loading && loadedList_.contains(path)) {
@@ -329,16 +398,26 @@ bool BundleManager::LoadAssetAsync(const std::string& rawPath, CallbackAsset cal
         if (queued) queued(nullptr);
         return false;
     }
-    for (const auto& dep : Dependencies(path)) {
-        if (LoadAssetAsync(dep, {})) ++heldDependencies_[path][dep];
-    }
-    if (!StartRoutine(LoadAsync(path, id))) {
-        // No routine can run here (an inactive object): answer now rather than never.
-        Load(path);
-        removeLoadingAsset(path, id);
-    }
-    RefAssets(path, false);
-    return true;
+    stack.push_back({path, id, Dependencies(path)});
+    return std::nullopt;
+}
+
+bool BundleManager::LoadAssetAsync(const std::string& rawPath, CallbackAsset callback) {
+    return WalkLoad(
+        rawPath,
+        [this, &callback](const std::string& p, bool root, std::vector<LoadFrame>& stack) {
+            // Only the caller's own bundle answers a callback; its dependencies load for it.
+            return BeginAsyncLoad(p, root ? std::move(callback) : CallbackAsset{}, stack);
+        },
+        [this](const LoadFrame& frame) {
+            if (!StartRoutine(LoadAsync(frame.path, frame.id))) {
+                // No routine can run here (an inactive object): answer now rather than never.
+                Load(frame.path);
+                removeLoadingAsset(frame.path, frame.id);
+            }
+            RefAssets(frame.path, false);
+            return true;
+        });
 }
 
 engine::Routine BundleManager::LoadAsync(std::string path, std::uint64_t id) {
@@ -411,22 +490,20 @@ void BundleManager::printLoadedAssetBundle() const {
     Debugger::Log("---------- LoadedAssetBundle count:" + std::to_string(open.size()) + "\n" + text);
 }
 
-bool BundleManager::Finished(const std::string& path, std::unordered_set<std::string>& seen) const {
-    if (!bundleDependency_.contains(path)) return true;
-    // Each bundle is judged once per question, however many bundles share it.
-    if (!seen.insert(path).second) return true;
-    if (!loadedList_.contains(path) && isLoadingAsset(path)) return false;
-    for (const auto& dep : Dependencies(path))
-        if (!Finished(dep, seen)) return false;
-    return true;
-}
-
 bool BundleManager::isAssetLoadFinished(const std::string& path) const {
     if (!bundleDependency_.contains(path)) return true;
     if (!loadedList_.contains(path)) return false;
+    // Unfinished when any known bundle below it is still loading without a record. Each bundle is
+    // judged once per question, however many bundles share it.
     std::unordered_set<std::string> seen{path};
-    for (const auto& dep : Dependencies(path))
-        if (!Finished(dep, seen)) return false;
+    std::vector<std::string> pending = Dependencies(path);
+    while (!pending.empty()) {
+        const std::string dep = std::move(pending.back());
+        pending.pop_back();
+        if (!bundleDependency_.contains(dep) || !seen.insert(dep).second) continue;
+        if (!loadedList_.contains(dep) && isLoadingAsset(dep)) return false;
+        for (auto& next : Dependencies(dep)) pending.push_back(std::move(next));
+    }
     return true;
 }
 

@@ -13,7 +13,9 @@
 // reference. Callbacks may load, unload or clear.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,6 +97,28 @@ private:
         std::deque<CallbackAsset> callbacks;
     };
 
+    // One bundle of a load in progress and the next of its dependencies to load. Loads walk the
+    // dependencies depth first on a stack of these rather than by recursion: a manifest's chains
+    // may be far deeper than the thread's stack.
+    struct LoadFrame {
+        std::string path;
+        std::uint64_t id = 0;
+        std::vector<std::string> deps;
+        std::size_t next = 0;
+    };
+    // Starts a load of `path` (the walk's root or a dependency): answers at once whether it took a
+    // reference, or pushes the path's frame and answers nothing.
+    using BeginLoad = std::function<std::optional<bool>(const std::string& path, bool root, std::vector<LoadFrame>& stack)>;
+    // Completes a frame whose dependencies are all loaded; whether it took a reference.
+    using FinishLoad = std::function<bool(const LoadFrame& frame)>;
+    // Whether the root's load took a reference. Each dependency whose load took one is held by the
+    // bundle that needed it.
+    bool WalkLoad(const std::string& root, const BeginLoad& begin, const FinishLoad& finish);
+    std::optional<bool> BeginSyncLoad(const std::string& path, bool root, std::vector<LoadFrame>& stack);
+    std::optional<bool> BeginAsyncLoad(const std::string& path, CallbackAsset callback, std::vector<LoadFrame>& stack);
+    // Takes one of each reference that `path` holds on its dependencies: the dependencies to unref.
+    std::vector<std::string> TakeHeldDependencies(const std::string& path);
+
     void InitBundleDependency();
     std::vector<std::string> Dependencies(const std::string& path) const;
     void RefAssets(const std::string& path, bool recursive);
@@ -110,7 +134,6 @@ private:
     void Load(const std::string& path);
     engine::AssetBundle* LoadAssetBundle(const std::string& path);
     const std::vector<std::uint8_t>& Key(bool script);
-    bool Finished(const std::string& path, std::unordered_set<std::string>& seen) const;
     engine::Routine LoadAsync(std::string path, std::uint64_t id);
 
     engine::Ref<engine::AssetBundleManifest> bundleManifest_;

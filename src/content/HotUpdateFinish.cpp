@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/FileUtils.h"
 #include "core/Util.h"
 
 namespace Com::Vossa::Framework::Manager::hotupdate {
@@ -37,6 +38,8 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
     }
     const fs::path temp = to.string() + ".tmp";
     fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    // A copy is new bytes: they reach the device before the name that the record will vouch for.
+    if (!ec && !SyncFile(temp.string(), error)) return false;
     if (!ec) fs::rename(temp, to, ec);
     if (!ec) fs::remove(from, ec);
     if (ec) {
@@ -79,8 +82,14 @@ bool FinishJournal::Commit(const FinishPlan& plan, const std::vector<std::uint8_
         {"installServerFiles", plan.installServerFiles},
         {"recheckPref", plan.recheckPrefKey},
     };
-    // The moved files must be on the device before a journal that vouches for them.
-    SyncFileSystem(tempUpdateFolder_);
+    // The files to move must be on the device, names included, before a journal that vouches for them.
+    std::vector<std::string> paths;
+    paths.reserve(plan.moves.size());
+    for (const auto& [path, entry] : plan.moves) paths.push_back(path);
+    StartWriting(tempUpdateFolder_, paths);
+    for (const auto& path : paths)
+        if (!SyncFile(tempUpdateFolder_ + path, error)) return false;
+    if (!SyncFolders(tempUpdateFolder_, paths, error)) return false;
     return WriteFileAtomically(stageFolder_ + kJournal, journal.dump(), error);
 }
 
@@ -114,7 +123,10 @@ bool FinishJournal::Apply(RecordTable& record, const std::string& recordFileName
         return false;
     }
     // 1. Files.
+    std::vector<std::string> paths;
+    paths.reserve(plan->moves.size());
     for (const auto& [path, entry] : plan->moves) {
+        paths.push_back(path);
         const fs::path from = tempUpdateFolder_ + path;
         const fs::path to = updateFolder_ + path;
         std::error_code ec;
@@ -143,7 +155,8 @@ bool FinishJournal::Apply(RecordTable& record, const std::string& recordFileName
     const bool listThere = plan->installServerFiles || fs::is_regular_file(updateFolder_ + kList, ec);
     if (signThere) record[kSign] = "1";
     if (listThere) record[kList] = "1";
-    SyncFileSystem(updateFolder_);
+    // The moved names reach the device before the record that sends lookups to them.
+    if (!SyncFolders(updateFolder_, paths, error)) return false;
     if (!WriteFileAtomically(updateFolder_ + recordFileName, ToJsonText(record), error)) return false;
     // 4. The signature, last.
     if (plan->installServerFiles) {
@@ -157,10 +170,50 @@ bool FinishJournal::Apply(RecordTable& record, const std::string& recordFileName
     // 5. Done.
     if (!plan->recheckPrefKey.empty()) Utils::Util::SetInt(plan->recheckPrefKey, 1, false);
     ClearFolder(tempUpdateFolder_);
+    // The journal before the staged files it needs: a journal left behind can always be carried out.
+    fs::remove(stageFolder_ + kJournal, ec);
     fs::remove(stageFolder_ + kSign, ec);
     fs::remove(stageFolder_ + kList, ec);
-    fs::remove(stageFolder_ + kJournal, ec);
     return true;
+}
+
+FinishJob::FinishJob(FinishJournal journal, Input input) : journal_(std::move(journal)), input_(std::move(input)) {}
+
+FinishJob::~FinishJob() { StopAndJoin(); }
+
+void FinishJob::ThreadFunction() {
+    try {
+        Run();
+    } catch (const std::exception& e) {
+        error_ = e.what();
+    }
+}
+
+void FinishJob::Run() {
+    const std::string& temp = journal_.tempUpdateFolder();
+    for (const auto& [path, entry] : input_.temp) {
+        // Only files still there as verified move; a record entry never names a missing file.
+        if (Utils::FileUtils::GetFileSizeBytes(temp + path) == entry.size) {
+            plan_.moves.emplace_back(path, entry);
+        } else {
+            missing_.emplace_back(path, entry);
+        }
+    }
+    for (const auto& [path, entry] : missing_) input_.temp.erase(path);
+    // The TempFileRecord first: a crash before the journal keeps what was fetched.
+    if (!input_.temp.empty() && !WriteFileAtomically(temp + input_.tempRecordFileName, ToJsonText(input_.temp), &warning_))
+        warning_ = "cannot write the temp file list: " + warning_;
+    if (!missing_.empty()) {
+        error_ = std::to_string(missing_.size()) + " files are not in the temp update folder as verified";
+        return;
+    }
+    plan_.installServerFiles = input_.installServerFiles;
+    plan_.recheckPrefKey = input_.recheckPrefKey;
+    if (!journal_.Commit(plan_, input_.sign, input_.list, &error_)) return;
+    if (!journal_.Apply(input_.record, input_.recordFileName, &error_)) return;
+    std::error_code ec;
+    fs::remove_all(input_.stagingFolder, ec);
+    succeeded_ = true;
 }
 
 }  // namespace Com::Vossa::Framework::Manager::hotupdate

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 
 namespace Com::Vossa::Framework::Manager::hotupdate {
 
@@ -58,14 +59,37 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
            });
 }
 
+// The name a key opens on the file system: it ends at a NUL, and "." and empty segments name the
+// folder they are in.
+std::string FileSystemName(std::string_view key) {
+    key = key.substr(0, key.find('\0'));
+    std::string name;
+    for (std::size_t from = 0; from <= key.size();) {
+        std::size_t to = key.find('/', from);
+        if (to == std::string_view::npos) to = key.size();
+        const std::string_view segment = key.substr(from, to - from);
+        if (!segment.empty() && segment != ".") {
+            if (!name.empty()) name += '/';
+            name += segment;
+        }
+        from = to + 1;
+    }
+    return name;
+}
+
 }  // namespace
 
 bool IsSafeRelativePath(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.back() == '/') return false;
     if (path.find("..") != std::string_view::npos || path.find('\\') != std::string_view::npos) return false;
     if (path.find("//") != std::string_view::npos) return false;
+    // The name must be the file the key says, byte for byte: a control character (NUL cuts the name)
+    // or a "." segment would let a key that passes the record-name test below open a record file.
+    if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) return false;
+    if (path == "." || path.starts_with("./") || path.ends_with("/.") || path.find("/./") != std::string_view::npos) return false;
+    const std::string name = FileSystemName(path);
     for (const char* own : {"updatedfiles.txt", "filelist_tmp.txt", "filesign", "filelist"})
-        if (EqualsIgnoreCase(path, own)) return false;
+        if (EqualsIgnoreCase(name, own)) return false;
     return true;
 }
 
@@ -171,12 +195,16 @@ bool Fail(std::string* error, const std::string& what) {
     return false;
 }
 
-void SyncDirectory(const fs::path& dir) {
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+bool Sync(const std::string& path, int flags, std::string* error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return Fail(error, "cannot open " + path);
+    const bool synced = ::fsync(fd) == 0;
+    if (!synced) Fail(error, "cannot sync " + path);
     ::close(fd);
+    return synced;
 }
+
+void SyncDirectory(const fs::path& dir) { Sync(dir.empty() ? "." : dir.string(), O_DIRECTORY, nullptr); }
 
 }  // namespace
 
@@ -229,11 +257,25 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, std::st
     return WriteFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
 }
 
-void SyncFileSystem(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::syncfs(fd);
-    ::close(fd);
+bool SyncFile(const std::string& path, std::string* error) { return Sync(path, 0, error); }
+
+void StartWriting(const std::string& root, const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+        const int fd = ::open((root + path).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;  // the sync that follows reports it
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+}
+
+bool SyncFolders(const std::string& root, const std::vector<std::string>& paths, std::string* error) {
+    std::set<std::string, std::greater<>> folders{""};  // deepest first, root last
+    for (const auto& path : paths)
+        for (auto slash = path.rfind('/'); slash != std::string::npos && slash > 0; slash = path.rfind('/', slash - 1))
+            if (!folders.insert(path.substr(0, slash)).second) break;
+    for (const auto& folder : folders)
+        if (!Sync(folder.empty() ? root : root + folder, O_DIRECTORY, error)) return false;
+    return true;
 }
 
 float ToMiB(std::int64_t bytes) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,8 @@ struct FileListEntry {
 std::optional<FileListEntry> ParseEntry(const nlohmann::json& value);
 
 // Whether a file list may name this path: relative, '/'-separated, without empty, "." or ".."
-// parts, without a backslash, and not one of the update's own record files.
+// parts, without a backslash or a control character, and not one of the update's own record files
+// however it is spelled.
 bool IsSafeRelativePath(std::string_view path);
 
 // path -> entry in the order of insertion; replacing keeps the place, erasing is O(1).
@@ -81,8 +83,14 @@ std::string ToJsonText(const FileTable& table);
 // False with *error on failure (the old file, if any, is untouched).
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 bool WriteFileAtomically(const std::string& path, std::string_view text, std::string* error = nullptr);
-// Flushes everything written so far on the file system holding `path` to the device.
-void SyncFileSystem(const std::string& path);
+// Flushes one file's bytes to the device. False with *error on failure.
+bool SyncFile(const std::string& path, std::string* error = nullptr);
+// Starts writing the files' bytes to the device without waiting, so that syncing them one by one
+// afterwards waits for the device about once rather than once per file.
+void StartWriting(const std::string& root, const std::vector<std::string>& paths);
+// Flushes the folders that hold `paths` (relative to `root`, which ends in "/"), each folder up to
+// and including root once, so that the names made or moved there survive a power loss.
+bool SyncFolders(const std::string& root, const std::vector<std::string>& paths, std::string* error = nullptr);
 
 // Bytes / 1048576, never below 0.01.
 float ToMiB(std::int64_t bytes);

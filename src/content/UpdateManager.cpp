@@ -106,6 +106,8 @@ UpdateManager& UpdateManager::Instance() {
 }
 
 void UpdateManager::Reset() {
+    // A finishing step in progress writes the records to its end; a new start sees what it left.
+    if (finishJob_) finishJob_->Wait();
     const int generation = generation_ + 1;
     for (engine::RoutineHandle* h : {&speedTimer, &checkLoad_, &singleWorker_})
         if (*h) h->Stop();
@@ -154,6 +156,8 @@ void UpdateManager::Init(const Callback& callback) {
     FileUtils::MakeSureDirExist(tempPath());
     // The packaged-file reader of this engine needs no set-up (engine::ReadPackagedFile).
 
+    // A finishing step running now ends first: its journal is not a crash's.
+    if (finishJob_) finishJob_->Wait();
     // A finishing step cut short by a crash is completed before anything reads the records.
     if (FinishJournal journal = Journal(*this); journal.Pending()) {
         Debugger::Log("UpdateManager completes an interrupted hot update finish", true);
@@ -226,6 +230,7 @@ void UpdateManager::ClearUpdateTemp() {
     tmpFilelist.clear();
     svrFilesignBytes.clear();
     svrFilelistBytes.clear();
+    serverList_.clear();
 }
 
 void UpdateManager::Report(const CallbackIntFloat& callback, int code, float size, float speed) {
@@ -310,6 +315,8 @@ void UpdateManager::OnServerFileList(const CallbackIntFloat& callback, const std
 
     updateFilelist.clear();
     updateFileSize = 0;
+    serverList_.clear();
+    for (const auto& [path, entry] : *server) serverList_.emplace(path, entry);
     for (const auto& [path, entry] : *server) {
         auto src = srcFileList.find(path);
         bool queue;
@@ -469,8 +476,9 @@ void UpdateManager::ConcurrentDownloadOperation::RequireTermination(int keep) {
 
 void UpdateManager::BeginHotUpdate(const CallbackIntFloat& callback) {
     if (isUpdating) {
-        // The running update keeps its callback and its workers.
+        // The running update keeps its callback and its workers; this caller hears its one answer.
         Debugger::LogWarning("UpdateManager BeginHotUpdate refused: a hot update is running");
+        Report(callback, HotUpdateCode::AlreadyRunning, ToMiB(0), 0);
         return;
     }
     lastRecordedFileSize = 0;
@@ -577,6 +585,9 @@ UpdateManager::FileAttempt UpdateManager::ConcludeFetch(FileFetch& f) {
         attempt.outcome = FetchOutcome::Status;
     } else if (!EqualsIgnoreCase(f.sink->md5(), f.entry.md5)) {
         attempt.error = "md5 mismatch: received " + f.sink->md5() + ", listed " + f.entry.md5;
+    } else if (f.sink->received() != f.entry.size) {
+        // The finishing step moves only files of the listed size: one of another size never installs.
+        attempt.error = "size mismatch: received " + std::to_string(f.sink->received()) + " bytes, listed " + std::to_string(f.entry.size);
     } else if (std::string error; !f.sink->CommitTo(tempPath() + f.path, &error)) {
         attempt.outcome = FetchOutcome::WriteFailed;
         attempt.error = error;
@@ -632,7 +643,7 @@ engine::Routine UpdateManager::HotUpdate() {
         }
     }
     Debugger::Log("UpdateManager HotUpdate download finished!", true);
-    FinishHotUpdate();
+    co_await FinishHotUpdate();
 }
 
 engine::Routine UpdateManager::HotUpdateConcurrent(int worker, std::shared_ptr<ConcurrentDownloadOperation> op) {
@@ -640,15 +651,15 @@ engine::Routine UpdateManager::HotUpdateConcurrent(int worker, std::shared_ptr<C
     std::optional<size_t> retry;
     int retried = 0;
     for (;;) {
-        // The update ended (or another worker finished it) while this one was not looking.
-        if (generation != generation_ || overallOp != op) co_return;
+        // The update ended, or another worker finished or is finishing it, while this one was not looking.
+        if (generation != generation_ || overallOp != op || finishJob_) co_return;
         if (op->currentDownloadedCount >= op->totalFileCount) {
             const double consumed = engine::Time::realtimeSinceStartup() - op->operationStartTime;
             Debugger::Log("UpdateManager HotUpdate download finished! at coroutine: " + std::to_string(worker), true);
             Debugger::Log("Time Consumed: {0}", true, consumed);
             Debugger::Log("Average Speed: {0}", true, consumed > 0 ? ToMiB(op->downloadedSize) / consumed : 0.0);
             op->RequireTermination(worker);
-            FinishHotUpdate();
+            co_await FinishHotUpdate();
             co_return;
         }
         size_t index;
@@ -739,46 +750,72 @@ engine::Routine UpdateManager::SpeedRoutine(bool concurrent) {
     }
 }
 
-void UpdateManager::SaveTempFilelist() { SaveTempFilelist(true); }
-
-void UpdateManager::SaveTempFilelist(bool sync) {
+void UpdateManager::SaveTempFilelist() {
     if (tmpFilelist.empty()) return;
-    // The files the record names reach the device before the record does.
-    if (sync) SyncFileSystem(tempPath());
     std::string error;
     if (!WriteFileAtomically(tempPath() + tempFilelistName, ToJsonText(tmpFilelist), &error))
         Debugger::LogWarning("UpdateManager cannot write the temp file list: {0}", error);
 }
 
-void UpdateManager::FinishHotUpdate() {
-    // The journal's commit syncs the files just below.
-    SaveTempFilelist(false);
-    FinishPlan plan;
-    for (const auto& [path, entry] : tmpFilelist) {
-        // Only files still there as verified move; a record entry never names a missing file.
-        if (FileUtils::GetFileSizeBytes(tempPath() + path) == entry.size) {
-            plan.moves.emplace_back(path, entry);
-        } else {
-            Debugger::LogWarning("UpdateManager HotUpdate: {0} is not in the temp update folder as verified; left out", path);
-        }
-    }
-    plan.installServerFiles = !recheckStarted && !svrFilesignBytes.empty() && !svrFilelistBytes.empty();
-    if (recheckStarted) plan.recheckPrefKey = RecheckPrefKey();
+void UpdateManager::TakeInFinish(const FinishJob& job) {
+    finishJob_.reset();
+    if (!job.succeeded()) return;
+    // What the worker recorded joins what on-demand downloads recorded meanwhile; the next tick
+    // writes those.
+    for (const auto& [path, entry] : job.moved()) updatedFilelist[path] = entry.ToJson();
+    for (const char* own : {kFileSign, kFileList})
+        if (auto it = job.record().find(own); it != job.record().end()) updatedFilelist[own] = it->second;
+}
 
-    FinishJournal journal = Journal(*this);
-    std::string error;
-    if (!journal.Commit(plan, svrFilesignBytes, svrFilelistBytes, &error)) {
-        Debugger::LogError("UpdateManager HotUpdate finish failed: {0}", error);
-        return EndCallback(HotUpdateCode::FinishFailed, updateFileSize);
+engine::Routine UpdateManager::FinishHotUpdate() {
+    const int generation = generation_;
+    FinishJob::Input input;
+    input.temp = tmpFilelist;
+    input.tempRecordFileName = tempFilelistName;
+    input.installServerFiles = !recheckStarted && !svrFilesignBytes.empty() && !svrFilelistBytes.empty();
+    if (recheckStarted) input.recheckPrefKey = RecheckPrefKey();
+    input.sign = svrFilesignBytes;
+    input.list = svrFilelistBytes;
+    input.record = updatedFilelist;
+    input.recordFileName = updatedFilelistName;
+    input.stagingFolder = BundleUtils::TempCachePath() + "update_staging/";
+    const bool installServerFiles = input.installServerFiles;
+    // Kept by this routine too, so the worker outlives a Reset that forgets the member.
+    const std::shared_ptr<FinishJob> job = std::make_shared<FinishJob>(Journal(*this), std::move(input));
+    finishJob_ = job;
+    // A routine stopped while the worker runs still takes in what the worker recorded.
+    struct TakeInOnExit {
+        UpdateManager& m;
+        FinishJob* job;
+        ~TakeInOnExit() {
+            if (m.finishJob_.get() != job) return;
+            job->Wait();
+            m.TakeInFinish(*job);
+        }
+    } takeIn{*this, job.get()};
+    job->Start();
+    co_await engine::WaitUntil{[j = job.get()] { return j->IsDone(); }};
+    if (generation != generation_) co_return;
+    TakeInFinish(*job);
+
+    if (!job->warning().empty()) Debugger::LogWarning("UpdateManager HotUpdate finish: {0}", job->warning());
+    if (!job->missing().empty()) {
+        // Reported as installed they would never be fetched again: back to the pending list.
+        for (const auto& [path, entry] : job->missing()) {
+            Debugger::LogWarning("UpdateManager HotUpdate: {0} is not in the temp update folder as verified; it is fetched again", path);
+            tmpFilelist.erase(path);
+            updateFilelist.set(path, entry);
+        }
+        co_return EndCallback(HotUpdateCode::FinishFailed, updateFileSize);
     }
-    Debugger::Log("UpdateManager HotUpdate finish journaled, files to move: {0}", false, plan.moves.size());
-    if (!journal.Apply(updatedFilelist, updatedFilelistName, &error)) {
-        Debugger::LogError("UpdateManager HotUpdate finish failed: {0}", error);
-        return EndCallback(HotUpdateCode::FinishFailed, updateFileSize);
+    if (!job->succeeded()) {
+        Debugger::LogError("UpdateManager HotUpdate finish failed: {0}", job->error());
+        co_return EndCallback(HotUpdateCode::FinishFailed, updateFileSize);
     }
+    // Later checks compare with what is installed now, as the next start would.
+    if (installServerFiles) srcFileList = std::move(serverList_);
+    for (const auto& [path, entry] : job->moved()) srcFileList[path] = entry;
     recheckStarted = false;
-    std::error_code ec;
-    fs::remove_all(BundleUtils::TempCachePath() + "update_staging/", ec);
     ::PlatformPlugin::SkipBackupDir(BundleUtils::UpdateDataPath());
     Debugger::Log("UpdateManager HotUpdate finished!", true);
     EndCallback(HotUpdateCode::Finished, updateFileSize);
@@ -813,6 +850,8 @@ bool UpdateManager::WriteUpdatedRecord() {
 }
 
 void UpdateManager::CheckRecordUpdatedToFile() {
+    // The finishing step's worker writes the record now; the pending records wait for it.
+    if (finishJob_) return;
     const double now = engine::Time::realtimeSinceStartup();
     if (dynUpdatedCacheCount >= _dynCacheMaxCount || (dynUpdatedCacheCount > 0 && now - dynFirstUpdatedTime >= _dynCacheMaxTime)) {
         const auto started = std::chrono::steady_clock::now();

@@ -11,14 +11,16 @@
 // The scripts drive it: UpdateUri, CheckUpdate (compares the server's signature and file list with
 // the local ones and builds the pending list), then BeginHotUpdate (downloads the pending list
 // with one worker or three, verifies each file's MD5 while streaming it to disk, and moves the
-// files into the update folder). Callback codes: see HotUpdateCode.
+// files into the update folder: that finishing step's file work runs on a worker thread while
+// frames go on, and reports on the main thread). Callback codes: see HotUpdateCode.
 //
 // Crash safety. Every record is written through a synced temporary file and a rename. The
 // finishing step first writes a journal (what it moves, the server files it installs, whether a
 // recheck ends), then carries it out: files, file list, record, and the signature last, so a
 // signature that matches the server's is only ever in place once everything it vouches for is.
 // Init completes a journal left by a crash before it reads the records. Temp entries carried
-// across a restart count only when their file is there with the recorded size and MD5.
+// across a restart count only when their file is there with the recorded size and MD5, so the
+// TempFileRecord needs no sync of the files it names; the journal does (HotUpdateFinish.h).
 //
 // Main thread only.
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "content/HotUpdateFinish.h"
 #include "content/HotUpdateRecords.h"
 #include "core/Callbacks.h"
 #include "platform/engine/Routine.h"
@@ -49,6 +52,9 @@ struct HotUpdateCode {
     static constexpr int FileStatus = -2;     // BeginHotUpdate: a file's response status was 300 or more
     static constexpr int WriteFailed = -3;    // BeginHotUpdate: writing into the temp update folder failed
     static constexpr int FinishFailed = -4;   // BeginHotUpdate: moving or recording failed
+    // BeginHotUpdate while one runs: this call fetched nothing, as when a file could not be
+    // fetched; the running update goes on and answers its own callback.
+    static constexpr int AlreadyRunning = FileFailed;
 };
 
 class UpdateManager {
@@ -165,9 +171,11 @@ private:
     FileAttempt ConcludeFetch(FileFetch& fetch);
     int Progress(std::int64_t completed) const;
     void SaveTempFilelist();
-    void SaveTempFilelist(bool sync);
     void EndCallback(int code, std::int64_t bytes);
-    void FinishHotUpdate();
+    // The finishing step: its file work on a worker thread, its report on the main thread.
+    engine::Routine FinishHotUpdate();
+    // Takes in the finished worker's record entries and lets the record be written again.
+    void TakeInFinish(const hotupdate::FinishJob& job);
     std::string StagingPath(int slot) const;
 
     // On-demand records.
@@ -212,6 +220,11 @@ private:
     long stallBytesPerSecond_ = 1024;
     // Bumped by Reset, so routines of an earlier run stop touching the state.
     int generation_ = 0;
+    // The server's file list of the last check, parsed: the source list once it is installed.
+    hotupdate::FileTable serverList_;
+    // The finishing step's worker, from its start until its results are taken in. Meanwhile the
+    // update record on disk is the worker's to write.
+    std::shared_ptr<hotupdate::FinishJob> finishJob_;
 };
 
 }  // namespace Com::Vossa::Framework::Manager

@@ -163,6 +163,41 @@ TEST_F(ContentTest, AManifestWithACycleIsRefusedAndLoadsStillEnd) {
     EXPECT_EQ(bm.RefCount("b"), 0);
 }
 
+TEST_F(ContentTest, ADependencyChainDeeperThanTheStackLoadsAndUnloads) {
+    // Hostile content: each bundle needs the next, 150,000 deep, all listed and none on disk.
+    constexpr int kDepth = 150000;
+    Manifest chain;
+    for (int i = 0; i < kDepth; ++i)
+        chain.emplace_back("c" + std::to_string(i), i + 1 < kDepth ? std::vector<std::string>{"c" + std::to_string(i + 1)} : std::vector<std::string>{});
+    WriteManifest(chain);
+    const std::string top = "c0", bottom = "c" + std::to_string(kDepth - 1);
+    testsupport::ConsoleCapture quiet;  // two lines per missing file
+    BundleManager& bm = Bundles();
+
+    EXPECT_EQ(bm.LoadAsset(top), nullptr);
+    EXPECT_EQ(bm.loadedAssetCount(), kDepth);
+    EXPECT_EQ(bm.RefCount(bottom), 1);
+    EXPECT_TRUE(bm.isAssetLoadFinished(top));
+    bm.LoadAsset(top);  // already loaded: one more reference all the way down
+    EXPECT_EQ(bm.RefCount(top), 2);
+    EXPECT_EQ(bm.RefCount(bottom), 2);
+    bm.UnLoadAsset(top);
+    EXPECT_EQ(bm.RefCount(bottom), 1);
+    bm.UnLoadAsset(top);
+    EXPECT_EQ(bm.RefCount(bottom), 0);
+    EXPECT_EQ(bm.loadedAssetCount(), 0);
+
+    // An asynchronous load starts every bundle of the chain before it returns.
+    bool answered = false;
+    EXPECT_TRUE(bm.LoadAssetAsync(top, [&](engine::Object*) { answered = true; }));
+    EXPECT_TRUE(bm.isLoading(bottom));
+    EXPECT_EQ(bm.RefCount(top), 1);
+    EXPECT_EQ(bm.RefCount(bottom), 1);
+    bm.Clear();
+    EXPECT_EQ(bm.loadedAssetCount(), 0);
+    EXPECT_FALSE(answered);
+}
+
 TEST_F(ContentTest, PrintLoadedAssetBundleListsOpenFilesOnly) {
     WriteBundle("a");
     WriteBundle("b");

@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(HotUpdatePaths, OnlyPlainRelativePathsPass) {
+    using namespace std::string_view_literals;
     struct Case {
-        const char* path;
+        std::string_view path;
         bool safe;
     };
     const Case cases[] = {
@@ -35,8 +36,21 @@ TEST(HotUpdatePaths, OnlyPlainRelativePathsPass) {
         {"filelist_tmp.txt", false},
         {"filesign", false},
         {"FileList", false},
+        // Spellings of a record file that the file system opens as that file.
+        {"./updatedfiles.txt", false},
+        {"./filelist_tmp.txt", false},
+        {"updatedfiles.txt\0"sv, false},
+        {"filesign\0.bytes"sv, false},
+        {"a/./b.bytes", false},
+        {"a/.", false},
+        {".", false},
+        {"a\0b"sv, false},
+        {"a\nb.bytes", false},
+        {"a\x7f.bytes", false},
+        {".hidden/a.bytes", true},
+        {"sub/updatedfiles.txt", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(hu::IsSafeRelativePath(c.path), c.safe) << '"' << c.path << '"';
+    for (const auto& c : cases) EXPECT_EQ(hu::IsSafeRelativePath(c.path), c.safe) << testing::PrintToString(std::string(c.path));
 }
 
 TEST(HotUpdateLists, ServerListIsRefusedWholeForOneBadKeyOrEntry) {

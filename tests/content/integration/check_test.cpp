@@ -100,6 +100,31 @@ TEST_F(UpdateCheck, RecheckRefetchesWhatTheRecordLacks) {
     EXPECT_TRUE(Manager().Exist("x.bytes"));
 }
 
+TEST_F(UpdateCheck, ChecksAfterAFinishCompareWithWhatWasInstalled) {
+    BuiltIn().Put("a.bytes", "a v1");
+    BuiltIn().Put("b.bytes", "b v1");
+    BuiltIn().Publish();
+    Server().Put("a.bytes", "a v2");
+    Server().Put("b.bytes", "b v1");
+    Server().Publish();
+    MakeScene(false);
+    Serve();
+    InitManager();
+    ASSERT_EQ(Check().code, 1);
+    ASSERT_EQ(Download().back().code, 100);
+
+    // Same process, same server: the first check of this build rechecks and finds all there.
+    EXPECT_EQ(Check().code, 0);
+    EXPECT_EQ(Util::GetInt(RecheckKey(), false, 0), 1);
+    // A new server version changes b only: a, installed already, is not fetched again.
+    Server().Put("b.bytes", "b v2");
+    Server().Publish();
+    EXPECT_EQ(Check().code, 1);
+    ASSERT_EQ(Download().back().code, 100);
+    EXPECT_EQ(ContentRequests(), (std::vector<std::string>{"a.bytes", "b.bytes"}));
+    EXPECT_EQ(ReadFile(UpdateFolder() / "b.bytes"), "b v2");
+}
+
 TEST_F(UpdateCheck, RefusedServerFilesFailTheCheck) {
     BuiltIn().Put("a.bytes", "a");
     BuiltIn().Publish();
@@ -126,6 +151,10 @@ TEST_F(UpdateCheck, RefusedServerFilesFailTheCheck) {
         {"absolute path", [&](ContentTree& t) { t.PublishRawList(R"({"/tmp/evil.bytes": ["00", 1]})", goodSign); }},
         {"backslash", [&](ContentTree& t) { t.PublishRawList(R"({"a\\..\\evil.bytes": ["00", 1]})", goodSign); }},
         {"record file name", [&](ContentTree& t) { t.PublishRawList(R"({"updatedfiles.txt": ["00", 1]})", goodSign); }},
+        {"record file behind a dot", [&](ContentTree& t) { t.PublishRawList(R"({"./updatedfiles.txt": ["00", 1]})", goodSign); }},
+        {"temp record behind a dot", [&](ContentTree& t) { t.PublishRawList(R"({"./filelist_tmp.txt": ["00", 1]})", goodSign); }},
+        {"record file before a NUL", [&](ContentTree& t) { t.PublishRawList(R"({"updatedfiles.txt\u0000": ["00", 1]})", goodSign); }},
+        {"control character", [&](ContentTree& t) { t.PublishRawList(R"({"a\u0007.bytes": ["00", 1]})", goodSign); }},
         {"server down", [](ContentTree&) {}, true},
     };
     for (const auto& c : cases) {

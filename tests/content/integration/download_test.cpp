@@ -175,16 +175,29 @@ TEST_F(HotUpdateDownload, BadFileFailsAfterItsAttempts) {
     struct Case {
         const char* name;
         const char* path;
+        std::function<void(ContentTree&, const std::string& path)> spoil;
     };
-    // A served file that differs from the list, and one that trickles too slowly.
-    const Case cases[] = {{"corrupted", "bad.bytes"}, {"stalled", "slow/stall.bytes"}};
+    // The list as published, with one size changed.
+    auto listWithSize = [](ContentTree& t, const std::string& path, std::int64_t size) {
+        nlohmann::json list = nlohmann::json::object();
+        for (const auto& [rel, md5] : t.Files()) list[rel] = {md5, rel == path ? size : static_cast<std::int64_t>(t.Get(rel).size())};
+        t.PublishRawList(list.dump(), "signature of a list with a wrong size");
+    };
+    const Case cases[] = {
+        // The served file differs from the list.
+        {"corrupted", "bad.bytes", [](ContentTree& t, const std::string& path) { t.Put(path, std::string(20000, 'Z')); }},
+        // It trickles too slowly.
+        {"stalled", "slow/stall.bytes", {}},
+        // Its bytes have the listed MD5 but not the listed size.
+        {"listed size differs", "sized.bytes", [&](ContentTree& t, const std::string& path) { listWithSize(t, path, 20001); }},
+    };
     for (const Case& c : cases) {
         for (const Mode& mode : kModes) {
             SCOPED_TRACE(std::string(c.name) + ", " + mode.name);
             ClearUpdateData();
             fs::remove_all(Server().root());
             PrepareServer({{"ok.bytes", "fine"}, {c.path, std::string(20000, 'z')}});
-            if (std::string(c.name) == "corrupted") Server().Put(c.path, std::string(20000, 'Z'));
+            if (c.spoil) c.spoil(Server(), c.path);
             nginx_.reset();
             ASSERT_EQ(Restart(mode.concurrent, "location /slow/ { limit_rate 1k; }").code, 2);
             Manager().SetStallTimeout(1, 50 * 1024);
@@ -197,6 +210,36 @@ TEST_F(HotUpdateDownload, BadFileFailsAfterItsAttempts) {
             EXPECT_FALSE(fs::exists(TempUpdateFolder() / c.path));
             ExpectRecordsMatchFiles();
         }
+    }
+}
+
+TEST_F(HotUpdateDownload, AFileGoneBeforeTheFinishIsFetchedAgainNotReportedInstalled) {
+    // The paced file arrives about a second after the others.
+    PrepareServer({{"a.bytes", "first"}, {"b.bytes", "second"}, {"paced/c.bytes", std::string(10000, 'c')}});
+    for (const Mode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        ClearUpdateData();
+        ASSERT_EQ(Restart(mode.concurrent, "location /paced/ { limit_rate 8k; }").code, 3);
+        Recorder r;
+        Manager().BeginHotUpdate(r.Callback());
+        // A fetched file leaves the temp update folder before the finish (another cleaner, say).
+        ASSERT_TRUE(StepUntil([&] { return fs::exists(TempUpdateFolder() / "a.bytes") || r.HasFinal(); }));
+        ASSERT_FALSE(r.HasFinal()) << "the paced file is still on its way";
+        fs::remove(TempUpdateFolder() / "a.bytes");
+        ASSERT_TRUE(StepUntil([&] { return r.HasFinal(); }));
+        EXPECT_EQ(r.reports.back().code, -4);
+        EXPECT_FALSE(Manager().Exist("a.bytes"));
+        EXPECT_FALSE(fs::exists(UpdateFolder() / "updatedfiles.txt"));
+        ExpectRecordsMatchFiles();
+
+        // It is pending again, and the next download fetches it alone and installs everything.
+        EXPECT_EQ(Check().code, 1);
+        const size_t before = ContentRequests().size();
+        EXPECT_EQ(Download().back().code, 100);
+        const auto fetched = ContentRequests();
+        EXPECT_EQ(std::vector<std::string>(fetched.begin() + static_cast<std::ptrdiff_t>(before), fetched.end()),
+                  std::vector<std::string>{"a.bytes"});
+        ExpectFinishedAsServer();
     }
 }
 
@@ -227,15 +270,17 @@ TEST_F(HotUpdateDownload, NeverMoreThanThreeRequestsInFlight) {
     ExpectFinishedAsServer();
 }
 
-TEST_F(HotUpdateDownload, SecondBeginWhileRunningIsRefused) {
+TEST_F(HotUpdateDownload, SecondBeginWhileRunningIsAnsweredOnceWithAFailure) {
     PrepareServer({{"a.bytes", "a"}, {"b.bytes", "b"}, {"c.bytes", "c"}});
     ASSERT_EQ(Restart(true).code, 3);
     Recorder first, second;
     Manager().BeginHotUpdate(first.Callback());
     Manager().BeginHotUpdate(second.Callback());
+    EXPECT_EQ(second.Codes(), std::vector<int>{-1}) << "answered before the call returns";
     ASSERT_TRUE(StepUntil([&] { return first.HasFinal(); }));
     EXPECT_EQ(first.reports.back().code, 100);
-    EXPECT_TRUE(second.reports.empty());
+    for (int i = 0; i < 5; ++i) engine::Engine::Step();
+    EXPECT_EQ(second.Codes(), std::vector<int>{-1}) << "and never again";
     auto fetched = ContentRequests();
     std::sort(fetched.begin(), fetched.end());
     EXPECT_EQ(fetched, (std::vector<std::string>{"a.bytes", "b.bytes", "c.bytes"}));
