@@ -1,6 +1,6 @@
-// The scripts' HTTP requests: the host's road on the phone, else a pooled worker thread per
-// request with a client of its own. Answers reach the scripts as network events under the
-// script's key.
+// The scripts' HTTP requests: the host's road on the phone, else a pool of worker threads, each
+// running one request at a time with a client of its own. Answers reach the scripts as network
+// events under the script's key.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
