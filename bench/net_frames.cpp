@@ -1,7 +1,8 @@
 // One million 100-byte RC4-ciphered frames from a loopback peer: received by the socket client,
 // cut into frames, deciphered, queued and delivered to the scripts' "OnGeneralMsgCallBack" (a Lua
-// handler that counts), against the same bytes read raw from a socket by a plain recv loop. A third
-// run delivers to a C++ receiver instead of Lua, to show where the time goes.
+// handler that counts), against two baselines on the same bytes: a plain recv loop (the floor) and
+// a hand-written one-thread loop that reads, cuts and deciphers every frame the protocol's way. A
+// third run delivers to a C++ receiver instead of Lua, to show where the time goes.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -9,10 +10,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Setup.h"
 #include "core/Debugger.h"
@@ -180,27 +183,37 @@ void FramesToCppReceiver(benchmark::State& state) {
 }
 BENCHMARK(FramesToCppReceiver)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The baseline: the same bytes from the same kind of peer, read by a plain blocking recv loop.
+// A connected blocking socket to the peer, with no-delay as the client sets it.
+int ConnectTo(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+// Both baselines read as much per call as the socket client does.
+constexpr size_t kReadSize = 64 * 1024;
+
+// The floor: the same bytes from the same kind of peer, read by a plain blocking recv loop.
 void RawRecvLoop(benchmark::State& state) {
     Stream();
     LoopbackPeer peer;
+    std::vector<char> buffer(kReadSize);
     for (auto _ : state) {
         std::thread server = peer.ServeOnce();
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(peer.port()));
-        connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        char buffer[8192];
+        const int fd = ConnectTo(peer.port());
         size_t total = 0;
         while (total < Stream().size()) {
-            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
             if (n <= 0) break;
             total += static_cast<size_t>(n);
-            benchmark::DoNotOptimize(buffer);
+            benchmark::DoNotOptimize(buffer.data());
+            benchmark::ClobberMemory();
         }
         close(fd);
         server.join();
@@ -210,6 +223,76 @@ void RawRecvLoop(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Stream().size()));
 }
 BENCHMARK(RawRecvLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// RC4 written out here, as the protocol has it: every body from a fresh copy of the keyed state.
+struct PlainRC4 {
+    uint8_t box[256];
+    explicit PlainRC4(const std::string& key) {
+        for (int i = 0; i < 256; ++i) box[i] = static_cast<uint8_t>(i);
+        uint8_t j = 0;
+        for (int i = 0; i < 256; ++i) {
+            j = static_cast<uint8_t>(j + box[i] + static_cast<uint8_t>(key[i % key.size()]));
+            std::swap(box[i], box[j]);
+        }
+    }
+    void Decipher(uint8_t* data, size_t size) const {
+        uint8_t s[256];
+        std::memcpy(s, box, sizeof s);
+        uint8_t i = 0, j = 0;
+        for (size_t n = 0; n < size; ++n) {
+            i = static_cast<uint8_t>(i + 1);
+            j = static_cast<uint8_t>(j + s[i]);
+            std::swap(s[i], s[j]);
+            data[n] ^= s[static_cast<uint8_t>(s[i] + s[j])];
+        }
+    }
+};
+
+// The fair baseline: one thread that reads, cuts each frame off its length field, deciphers its
+// body and counts it as the receivers do (message id 42, a 96-byte payload).
+void ReadCutDecipherLoop(benchmark::State& state) {
+    Stream();
+    LoopbackPeer peer;
+    const PlainRC4 rc4(kKey);
+    // Unread bytes stay at the front; each read appends after them (a body is at most 65535).
+    std::vector<uint8_t> pending(kReadSize + 65536 + 2);
+    int64_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        std::thread server = peer.ServeOnce();
+        const int fd = ConnectTo(peer.port());
+        size_t had = 0;
+        while (count < kFrames) {
+            const ssize_t n = recv(fd, pending.data() + had, kReadSize, 0);
+            if (n <= 0) break;
+            const size_t end = had + static_cast<size_t>(n);
+            size_t pos = 0;
+            while (end - pos > 2) {
+                const size_t length = pending[pos] | (pending[pos + 1] << 8);
+                if (length == 0) {
+                    pos += 2;
+                    continue;
+                }
+                if (end - pos - 2 < length) break;
+                uint8_t* body = pending.data() + pos + 2;
+                pos += 2 + length;
+                rc4.Decipher(body, length);
+                benchmark::DoNotOptimize(body);
+                benchmark::ClobberMemory();
+                const int msgId = body[0] | (body[1] << 8);
+                if (msgId == 42 && length - 2 == 96) ++count;
+            }
+            std::memmove(pending.data(), pending.data() + pos, end - pos);
+            had = end - pos;
+        }
+        close(fd);
+        server.join();
+        if (count != kFrames) state.SkipWithError("frames missing");
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Stream().size()));
+}
+BENCHMARK(ReadCutDecipherLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

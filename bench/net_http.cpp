@@ -1,5 +1,5 @@
-// Script HTTP requests through the managed road (NetworkManager::HttpRequest: a worker thread and
-// an HttpClient per request, the answer delivered as a network event in a later frame) against the
+// Script HTTP requests through the managed road (NetworkManager::HttpRequest: a pooled worker thread
+// and an HttpClient per request, the answer delivered as a network event in a later frame) against the
 // same requests made by the curl tool, both against nginx on loopback. Each request is a POST with
 // a small body and "Connection: close", one after the other.
 #include <benchmark/benchmark.h>

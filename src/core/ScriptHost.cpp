@@ -405,6 +405,55 @@ std::optional<std::vector<Variant>> ScriptHost::CallFunction(std::string_view do
     }
 }
 
+int ScriptHost::GlobalNameRef(lua_State* L, std::string_view name) {
+    for (const auto& [known, ref] : globalNames_)
+        if (known == name) return ref;
+    lua_pushlstring(L, name.data(), name.size());
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    globalNames_.emplace_back(std::string(name), ref);
+    return ref;
+}
+
+bool ScriptHost::CallGlobal(std::string_view name, std::span<const ScriptArg> args) {
+    if (!state_) return false;
+    SourceScope scope(*this, name);
+    lua::State& state = *state_;
+    lua_State* L = state.active();
+    const int base = lua_gettop(L);
+    if (!FitsMinStack(base, args.size() + 3) && !lua_checkstack(L, static_cast<int>(args.size()) + 4)) {
+        Raise(std::runtime_error("Lua stack overflow"), name);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state.refs().handler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, GlobalNameRef(L, name));
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_isfunction(L, -1)) {
+        const bool askMetatable = lua_isnil(L, -1) && lua_getmetatable(L, LUA_GLOBALSINDEX);
+        lua_settop(L, base);
+        if (!askMetatable) return false;
+        // A metatable on the globals may supply it: the call by name resolves it, protected.
+        std::vector<Variant> values;
+        values.reserve(args.size());
+        for (const ScriptArg& a : args) values.push_back(a.isBytes() ? Variant(a.bytes()) : Variant(a.number()));
+        try {
+            return state.CallFunction(name, values).has_value();
+        } catch (const std::exception& e) {
+            Raise(e, name);
+        }
+    }
+    for (const ScriptArg& a : args) {
+        if (a.isBytes()) lua_pushlstring(L, a.bytes().data(), a.bytes().size());
+        else lua_pushnumber(L, static_cast<lua_Number>(a.number()));
+    }
+    const int status = lua_pcall(L, static_cast<int>(args.size()), 0, base + 1);
+    if (status != 0) {
+        engine::ScriptError error = state.MakeError(L, -1);  // reported through the hook
+        lua_settop(L, base);
+        throw ScriptError(error.what(), std::string(name), status);
+    }
+    lua_settop(L, base);
+    return true;
+}
+
 FunctionRef ScriptHost::GetFunction(std::string_view dottedName) {
     if (!state_) return nullptr;
     if (const Cached* fn = Lookup(dottedName)) return fn->function;
@@ -523,6 +572,7 @@ void ScriptHost::Destroy() {
     lastFound_ = nullptr;
     functions_.clear();
     update_ = {};
+    globalNames_.clear();
     CloseState();
     Debugger::Log("Lua module destroy");
 }

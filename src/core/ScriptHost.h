@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Variant.h"
@@ -49,6 +50,24 @@ private:
     int code_;
 };
 
+// An argument of ScriptHost::CallGlobal, pushed as it is: a number, or a byte string that reaches
+// the script as a Lua string of the same bytes without being copied first.
+class ScriptArg {
+public:
+    ScriptArg(double number) : number_(number) {}
+    ScriptArg(int number) : number_(number) {}
+    ScriptArg(std::string_view bytes) : bytes_(bytes), isBytes_(true) {}
+
+    bool isBytes() const { return isBytes_; }
+    double number() const { return number_; }
+    std::string_view bytes() const { return bytes_; }
+
+private:
+    double number_ = 0;
+    std::string_view bytes_;
+    bool isBytes_ = false;
+};
+
 class ScriptHost {
 public:
     // Opens the state: module loader, the modules switched on in Const, the standard libraries,
@@ -70,6 +89,13 @@ public:
     std::optional<std::vector<engine::Variant>> CallFunction(std::string_view dottedName, std::initializer_list<engine::Variant> args) {
         return CallFunction(dottedName, std::span<const engine::Variant>(args.begin(), args.size()));
     }
+
+    // The global function `name` (one name, no dots) with numbers and byte strings, its results
+    // dropped: the framework's frequent event calls. The name becomes a Lua string once per host
+    // and the function is read from the globals at every call, so a script that assigns a new
+    // one is heard from the next call on. false (nothing logged) when no function is there; a
+    // failing call throws ScriptError as CallFunction does.
+    bool CallGlobal(std::string_view name, std::span<const ScriptArg> args);
 
     // nullopt when the module loader already loaded exactly this name; else the chunk's results.
     // A missing file logs an error and runs as an empty chunk.
@@ -144,6 +170,8 @@ private:
         int ref = -2;  // registry reference of the function in this state (LUA_NOREF: none)
     };
 
+    // The registry reference of the Lua string `name`, made on first use.
+    int GlobalNameRef(lua_State* L, std::string_view name);
     void OpenModules();
     void InstallHooks();
     void CloseState();
@@ -160,6 +188,8 @@ private:
     // The entry the last lookup found: a caller calling one function repeatedly skips the hash.
     mutable const std::pair<const std::string, Cached>* lastFound_ = nullptr;
     Cached update_;
+    // CallGlobal's names as Lua strings (registry references); a host calls few of them.
+    std::vector<std::pair<std::string, int>> globalNames_;
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
     friend class SourceScope;
 };

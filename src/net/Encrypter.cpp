@@ -1,5 +1,7 @@
 #include "net/Encrypter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -17,16 +19,51 @@ RC4Box Encrypter::Init(std::string_view key) {
     return s;
 }
 
-void RC4Stream::Apply(char* data, size_t size) {
+void RC4Stream::Generate(uint8_t* out, size_t size) {
     uint8_t i = i_, j = j_;
     for (size_t n = 0; n < size; ++n) {
         i = static_cast<uint8_t>(i + 1);
         j = static_cast<uint8_t>(j + s_[i]);
         std::swap(s_[i], s_[j]);
-        data[n] = static_cast<char>(static_cast<uint8_t>(data[n]) ^ s_[static_cast<uint8_t>(s_[i] + s_[j])]);
+        out[n] = s_[static_cast<uint8_t>(s_[i] + s_[j])];
     }
     i_ = i;
     j_ = j;
+}
+
+void RC4Stream::Apply(char* data, size_t size) {
+    uint8_t chunk[256];
+    for (size_t done = 0; done < size;) {
+        const size_t n = std::min(size - done, sizeof chunk);
+        Generate(chunk, n);
+        XorKeystream(data + done, chunk, data + done, n);
+        done += n;
+    }
+}
+
+void RC4Stream::Discard(size_t size) {
+    uint8_t chunk[256];
+    for (size_t done = 0; done < size; done += sizeof chunk) Generate(chunk, std::min(size - done, sizeof chunk));
+}
+
+void RC4Keystream::GrowTo(size_t size) {
+    // Doubling keeps bodies that grow a little at a time from regrowing at every frame.
+    size = std::min(limit_, std::max({size, bytes_.size() * 2, size_t{256}}));
+    const size_t had = bytes_.size();
+    bytes_.resize(size);
+    next_.Generate(bytes_.data() + had, size - had);
+}
+
+void RC4Keystream::ApplyPastKept(const char* in, char* out, size_t size, size_t offset) {
+    if (bytes_.size() < limit_) GrowTo(offset + size);
+    const size_t kept = offset >= bytes_.size() ? 0 : std::min(size, bytes_.size() - offset);
+    XorKeystream(in, bytes_.data() + offset, out, kept);
+    if (kept == size) return;
+    // Past the limit: continue from the state saved at its end.
+    RC4Stream tail = next_;
+    tail.Discard(offset + kept - bytes_.size());
+    if (in != out) std::memcpy(out + kept, in + kept, size - kept);
+    tail.Apply(out + kept, size - kept);
 }
 
 void Encrypter::CryptInPlace(char* data, size_t size, const RC4Box& box) { RC4Stream(box).Apply(data, size); }

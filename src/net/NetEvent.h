@@ -2,14 +2,14 @@
 // Network results on their way to the scripts: LuaBytes (a byte string that reaches the scripts as
 // a binary-safe string of the same bytes), NetEvent (one queued result), and the two process-wide
 // event queues - the plain one and the sequence-number one - guarded by one lock, the event lock.
-// The lock is held only to add or to take one event, never while an event is handled, so a handler
-// may add events itself.
+// The lock is held only to add events or to take them, never while an event is handled, so a
+// handler may add events itself. A read's events travel as one vector, taken whole.
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/CallInterface.h"
 #include "platform/engine/Conversions.h"
@@ -62,23 +62,28 @@ struct NetEvent {
     std::optional<int> sn;
 };
 
+// Queued events in order, as the batches they were added in.
+using NetEventBatches = std::vector<std::vector<NetEvent>>;
+
 class NetEventQueues {
 public:
     // Callable from any thread.
     static void AddPlain(int key, LuaBytes payload);
     static void AddWithSN(int key, int sn, LuaBytes payload);
-    // Several events in order under one hold of the lock (a read's frames).
-    static void AddPlain(std::deque<NetEvent>& events);
-    static void AddWithSN(std::deque<NetEvent>& events);
+    // Several events in order under one hold of the lock (a read's frames), handed over as one
+    // vector; events is left empty.
+    static void AddPlain(std::vector<NetEvent>& events);
+    static void AddWithSN(std::vector<NetEvent>& events);
     // The oldest event, removed from its queue; nothing when the queue is empty.
     static std::optional<NetEvent> TakePlain();
     static std::optional<NetEvent> TakeWithSN();
-    // Up to max of the oldest events, appended to out in order.
-    static void TakePlain(std::deque<NetEvent>& out, size_t max);
-    static void TakeWithSN(std::deque<NetEvent>& out, size_t max);
-    // Events taken and not handled go back to the front, in their order.
-    static void ReturnPlain(std::deque<NetEvent>& events);
-    static void ReturnWithSN(std::deque<NetEvent>& events);
+    // Every queued event, in order, handed over whole into out (which must be empty).
+    static void TakeAllPlain(NetEventBatches& out);
+    static void TakeAllWithSN(NetEventBatches& out);
+    // Taken and not handled: the events from taken[batch][from] on go back to the front, in their
+    // order; taken is left empty.
+    static void ReturnPlain(NetEventBatches& taken, size_t batch, size_t from);
+    static void ReturnWithSN(NetEventBatches& taken, size_t batch, size_t from);
     static size_t PlainCount();
     static size_t WithSNCount();
     static void Clear();

@@ -1,8 +1,9 @@
 #include "net/NetworkManager.h"
 
 #include <algorithm>
-#include <deque>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "core/Debugger.h"
 #include "core/GameHost.h"
@@ -24,11 +25,9 @@ NetworkManager::EventReceiver& Receiver() {
 void ToScripts(const NetEvent& e) {
     Manager::ScriptHost* host = GameHost::Get().Scripts();
     if (!host) return;  // no game manager, or quitting: the event is dropped
-    if (e.sn) {
-        host->CallFunction("OnGeneralMsgCallBack", {engine::Variant(e.key), e.payload.ToVariant(), engine::Variant(*e.sn)});
-    } else {
-        host->CallFunction("OnGeneralMsgCallBack", {engine::Variant(e.key), e.payload.ToVariant()});
-    }
+    // The payload goes from the received bytes straight onto the script's stack.
+    const Manager::ScriptArg args[] = {e.key, e.payload.view(), e.sn.value_or(0)};
+    host->CallGlobal("OnGeneralMsgCallBack", std::span<const Manager::ScriptArg>(args, e.sn ? 3 : 2));
 }
 
 void Deliver(const NetEvent& e) {
@@ -63,7 +62,7 @@ void NetworkManager::SetEncrypterKey(std::optional<LuaBytes> key) {
         encrypterKey_ = std::move(key);
         encrypterBox_ = std::move(box);
     }
-    socketClient_->SetReceiveCipher(encrypterBox_);
+    socketClient_->SetReceiveCipher(encrypterBox_.get());
 }
 
 std::optional<LuaBytes> NetworkManager::EncrypterBox() const {
@@ -87,28 +86,35 @@ void NetworkManager::SendSocketMsgWithSN(int64_t msgId, int64_t sn, const LuaByt
 
 namespace {
 
-// Delivers up to `budget` events of one queue. Events are taken in batches (one hold of the event
-// lock per batch, never held while a handler runs); events a handler adds queue behind the batch
-// and are taken by the next one. A handler that throws puts the rest of its batch back in front.
-template <class Take, class Return>
-void DeliverQueue(size_t budget, Take take, Return giveBack) {
-    std::deque<NetEvent> batch;
+// Delivers up to `budget` events of one queue. Every queued event is taken at once (one hold of
+// the event lock, never held while a handler runs); events a handler adds queue behind them and
+// are taken by the next round. A handler that throws, or the end of the budget, puts the rest
+// back in front.
+template <class TakeAll, class Return>
+void DeliverQueue(size_t budget, TakeAll takeAll, Return giveBack) {
+    NetEventBatches taken;
     while (budget > 0) {
-        if (batch.empty()) {
-            take(batch, std::min<size_t>(budget, 256));
-            if (batch.empty()) return;
+        takeAll(taken);
+        if (taken.empty()) return;
+        for (size_t b = 0; b < taken.size(); ++b) {
+            std::vector<NetEvent>& events = taken[b];
+            const size_t count = std::min(budget, events.size());
+            size_t next = 0;
+            try {
+                while (next < count) Deliver(events[next++]);  // the one given to a failing handler is gone
+            } catch (...) {
+                giveBack(taken, b, next);
+                throw;
+            }
+            budget -= count;
+            if (count < events.size()) {
+                giveBack(taken, b, count);
+                return;
+            }
+            std::vector<NetEvent>().swap(events);  // its payloads go now, not at the end of the frame
         }
-        NetEvent e = std::move(batch.front());
-        batch.pop_front();
-        --budget;
-        try {
-            Deliver(e);
-        } catch (...) {
-            giveBack(batch);
-            throw;
-        }
+        taken.clear();
     }
-    giveBack(batch);
 }
 
 }  // namespace
@@ -118,12 +124,12 @@ void NetworkManager::DeliverEvents() {
     const size_t plainAtStart = NetEventQueues::PlainCount();
     if (!withSN && plainAtStart == 0) return;
     // The events present now, plus at most kMaxAddedPerFrame added while delivering.
-    DeliverQueue(plainAtStart + kMaxAddedPerFrame, [](auto& out, size_t n) { NetEventQueues::TakePlain(out, n); },
-                 [](auto& rest) { NetEventQueues::ReturnPlain(rest); });
+    DeliverQueue(plainAtStart + kMaxAddedPerFrame, [](auto& out) { NetEventQueues::TakeAllPlain(out); },
+                 [](auto& taken, size_t batch, size_t from) { NetEventQueues::ReturnPlain(taken, batch, from); });
     if (!withSN) return;
     DeliverQueue(NetEventQueues::WithSNCount() + kMaxAddedPerFrame,
-                 [](auto& out, size_t n) { NetEventQueues::TakeWithSN(out, n); },
-                 [](auto& rest) { NetEventQueues::ReturnWithSN(rest); });
+                 [](auto& out) { NetEventQueues::TakeAllWithSN(out); },
+                 [](auto& taken, size_t batch, size_t from) { NetEventQueues::ReturnWithSN(taken, batch, from); });
 }
 
 void NetworkManager::Update() {

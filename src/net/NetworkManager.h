@@ -16,9 +16,9 @@
 //
 // Script HTTP (HttpRequest): on Android with GameConfig::androidNativeHttp (or iOS with
 // iosNativeHttp) the host does the request and PlatformAdapter::OnHttpBack queues its answer;
-// otherwise a worker thread of its own runs an HttpClient POST and queues the decoded answer, or
-// "-1" after a warning naming the URL without its query. Either way the answer arrives as an event
-// under the script's key.
+// otherwise a pooled worker thread (an idle one, or a new one when all are busy) runs an HttpClient
+// POST of its own and queues the decoded answer, or "-1" after a warning naming the URL without
+// its query. Either way the answer arrives as an event under the script's key.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -92,8 +92,8 @@ public:
     // One frame's delivery (Update runs it after the socket pump).
     void DeliverEvents();
 
-    // Managed HTTP workers still running, process-wide; WaitForHttpWorkers blocks until none is
-    // (their answers are then posted to the main thread).
+    // Managed HTTP requests still running, process-wide; WaitForHttpWorkers blocks until none is
+    // (their answers are then posted to the main thread). Idle workers do not count.
     static int RunningHttpWorkers();
     static void WaitForHttpWorkers();
 
@@ -109,7 +109,7 @@ private:
     std::unique_ptr<SocketClient> socketClient_;
     std::atomic<bool> tcpWithMsgSN_{false};
     std::optional<LuaBytes> encrypterKey_;
-    SharedRC4Box encrypterBox_;  // main thread; the socket client keeps its own reference
+    SharedRC4Box encrypterBox_;  // main thread; the socket client keeps its own copy
 };
 
 }  // namespace Com::Vossa::Framework::Net

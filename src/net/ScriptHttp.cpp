@@ -1,7 +1,10 @@
-// The scripts' HTTP requests: the host's road on the phone, else a worker thread per request with
-// a client of its own. Answers reach the scripts as network events under the script's key.
+// The scripts' HTTP requests: the host's road on the phone, else a pool of worker threads, each
+// running one request at a time with a client of its own. Answers reach the scripts as network
+// events under the script's key.
+#include <chrono>
 #include <condition_variable>
-#include <list>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -17,20 +20,53 @@ namespace Com::Vossa::Framework::Net {
 
 namespace {
 
-// Every managed request's thread. Never destroyed: a worker may still finish while the process
-// exits.
+// The managed road's workers. Each serves one request at a time; a request goes to an idle
+// worker, and a new worker starts only when every one is busy, so requests never wait for each
+// other. A worker idle for kIdleSeconds ends. Never destroyed: a worker may still finish while
+// the process exits.
 struct Workers {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::list<std::thread> finished;  // done, waiting to be joined
-    int running = 0;
+    static constexpr int kIdleSeconds = 30;
+    // Runs one request on a worker; answers what the main thread is to run with its answer.
+    using Job = std::function<std::function<void()>()>;
 
-    void JoinFinished(std::unique_lock<std::mutex>& lock) {
-        std::list<std::thread> done;
-        done.swap(finished);
-        lock.unlock();
-        for (std::thread& t : done) t.join();
-        lock.lock();
+    std::mutex mutex;
+    std::condition_variable jobReady;  // idle workers wait on it
+    std::condition_variable changed;   // `running` went down
+    std::deque<Job> jobs;              // handed to idle workers, not yet taken
+    int idle = 0;                      // workers waiting for a job
+    int running = 0;                   // requests made whose answer is not yet posted
+
+    // Under the mutex.
+    void Start(Job job) {
+        ++running;
+        jobs.push_back(std::move(job));
+        if (idle >= static_cast<int>(jobs.size())) {
+            jobReady.notify_one();
+            return;
+        }
+        std::thread([this] { Serve(); }).detach();
+    }
+
+    void Serve() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ++idle;
+            const bool got = jobReady.wait_for(lock, std::chrono::seconds(kIdleSeconds), [&] { return !jobs.empty(); });
+            --idle;
+            if (!got) return;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            std::function<void()> answer = job();
+            job = nullptr;
+            lock.lock();
+            // The dispatcher runs it once the main thread has begun its next frame. Posted, counted
+            // done and this worker idle again under one hold of the mutex: whoever sees the answer
+            // sees the request done, and the next request finds this worker free.
+            engine::MainThreadDispatcher::Post(std::move(answer));
+            --running;
+            changed.notify_all();
+        }
     }
 };
 
@@ -63,13 +99,8 @@ void NetworkManager::StartManagedRequest(int key, const std::string& url, const 
     if (!data.empty()) client->SetPostData(data);
     client->SetTimeoutSeconds(GameConfig::httpTimeout);  // read here: GameConfig is main-thread only
 
-    Workers& w = W();
-    std::unique_lock lock(w.mutex);
-    w.JoinFinished(lock);
-    ++w.running;
-    // The thread object is handed to the finished list by the worker itself, under the mutex.
-    auto self = std::make_shared<std::thread>();
-    *self = std::thread([client, key, self] {
+    // Runs on a worker; what it answers runs on the main thread.
+    auto job = [client, key]() -> std::function<void()> {
         std::string answer;
         try {
             answer = client->GetString();
@@ -83,17 +114,14 @@ void NetworkManager::StartManagedRequest(int key, const std::string& url, const 
                 Debugger::LogWarning("Net Exception! url:{0} data:{1}, exception:{2}", url, length, why);
             });
         }
-        // The dispatcher runs it once the main thread has begun its next frame.
-        engine::MainThreadDispatcher::Post([key, answer = std::move(answer), client] {
+        return [key, answer = std::move(answer), client] {
             NetworkManager::AddEvent(key, LuaBytes::FromText(answer));
             Presentation::Get().HideLoading();
-        });
-        Workers& w = W();
-        std::lock_guard guard(w.mutex);
-        w.finished.push_back(std::move(*self));
-        --w.running;
-        w.changed.notify_all();
-    });
+        };
+    };
+    Workers& w = W();
+    std::lock_guard guard(w.mutex);
+    w.Start(std::move(job));
 }
 
 int NetworkManager::RunningHttpWorkers() {
@@ -105,7 +133,6 @@ void NetworkManager::WaitForHttpWorkers() {
     Workers& w = W();
     std::unique_lock lock(w.mutex);
     w.changed.wait(lock, [&] { return w.running == 0; });
-    w.JoinFinished(lock);
 }
 
 }  // namespace Com::Vossa::Framework::Net

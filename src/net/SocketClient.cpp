@@ -44,6 +44,50 @@ void SetTimeout(tcp::socket& socket, int option, int seconds) {
     ::setsockopt(socket.native_handle(), SOL_SOCKET, option, &tv, sizeof tv);
 }
 
+// Receive buffers come back here when the last payload in them is gone, so that later reads land
+// in memory already mapped rather than in fresh pages. Process-wide and never destroyed: payloads
+// outlive their client, and the last one may go on any thread.
+class ReceiveBuffers {
+public:
+    // An empty buffer, with room when one came back.
+    static std::string Take() {
+        Pool& p = P();
+        std::lock_guard guard(p.mutex);
+        if (p.free.empty()) return {};
+        std::string buffer = std::move(p.free.back());
+        p.free.pop_back();
+        return buffer;
+    }
+    // A buffer handed to the payloads of one read; it comes back when they are all gone.
+    static std::shared_ptr<const std::string> Share(std::string bytes) {
+        return std::shared_ptr<const std::string>(new std::string(std::move(bytes)), [](const std::string* shared) {
+            std::unique_ptr<std::string> owned(const_cast<std::string*>(shared));
+            Give(std::move(*owned));
+        });
+    }
+    static void Give(std::string buffer) {
+        if (buffer.capacity() > kLargest) return;
+        buffer.clear();
+        Pool& p = P();
+        std::lock_guard guard(p.mutex);
+        if (p.free.size() < kKept) p.free.push_back(std::move(buffer));
+    }
+
+private:
+    // Enough for the reads that wait to be delivered in a busy frame; a buffer grown for one huge
+    // frame is not kept.
+    static constexpr size_t kKept = 32;
+    static constexpr size_t kLargest = 1u << 20;
+    struct Pool {
+        std::mutex mutex;
+        std::vector<std::string> free;
+    };
+    static Pool& P() {
+        static Pool* pool = new Pool();
+        return *pool;
+    }
+};
+
 }  // namespace
 
 // One socket from one connect. Touched only on the I/O thread after it is made; completions hold
@@ -80,7 +124,11 @@ struct SocketClient::Impl {
     std::deque<std::pair<NetActionType, std::string>> events;
     ConnectionPtr current;
     FrameReader reader;
-    SharedRC4Box receiveBox;
+    // The keystream of the receive cipher's state (null: frames arrive in the clear), made when
+    // the state is set; a new state makes a new one.
+    std::unique_ptr<RC4Keystream> receiveKeystream;
+    // A read's frames, reused from read to read.
+    std::vector<FrameReader::Frame> frames;
     std::atomic<bool> isConnected{false};
 
     asio::io_context io;
@@ -314,24 +362,25 @@ struct SocketClient::Impl {
         // A read's frames share one payload buffer and are queued together, in order, under one
         // hold of the event lock; those before a frame that fails to parse still reach the
         // scripts, ahead of the 102.
-        std::vector<FrameReader::Frame> frames;
-        std::string payloads;
+        frames.clear();
+        std::string payloads = ReceiveBuffers::Take();
         auto queueFrames = [&] {
-            if (frames.empty()) return;
-            auto buffer = std::make_shared<const std::string>(std::move(payloads));
-            std::deque<NetEvent> events;
+            if (frames.empty()) {
+                ReceiveBuffers::Give(std::move(payloads));
+                return;
+            }
+            auto buffer = ReceiveBuffers::Share(std::move(payloads));
+            std::vector<NetEvent> events;
+            events.reserve(frames.size());
             for (const auto& f : frames) {
-                NetEvent e{f.msgId, LuaBytes::Slice(buffer, f.offset, f.size), std::nullopt};
-                if (withSN) e.sn = f.sn;
-                events.push_back(std::move(e));
+                events.push_back(NetEvent{f.msgId, LuaBytes::Slice(buffer, f.offset, f.size), std::nullopt});
+                if (withSN) events.back().sn = f.sn;
             }
             if (withSN) NetEventQueues::AddWithSN(events);
             else NetEventQueues::AddPlain(events);
         };
         try {
-            // The state current at this read stays alive until its frames are deciphered.
-            const SharedRC4Box box = receiveBox;
-            reader.Feed(conn->byteBuffer.data(), bytes, withSN, box.get(), frames, payloads);
+            reader.Feed(conn->byteBuffer.data(), bytes, withSN, receiveKeystream.get(), frames, payloads);
             queueFrames();
             BeginRead(conn);
         } catch (const std::exception& e) {
@@ -506,9 +555,11 @@ size_t SocketClient::UnsentBytes() const {
 
 bool SocketClient::IsConnected() const { return impl_->isConnected.load(std::memory_order_acquire); }
 
-void SocketClient::SetReceiveCipher(SharedRC4Box box) {
+void SocketClient::SetReceiveCipher(const RC4Box* box) {
+    // Made outside the lock; the parse holds the lock, so a read uses one state throughout.
+    std::unique_ptr<RC4Keystream> keystream = box ? std::make_unique<RC4Keystream>(*box) : nullptr;
     std::lock_guard guard(impl_->lock);
-    impl_->receiveBox = std::move(box);
+    impl_->receiveKeystream.swap(keystream);
 }
 
 }  // namespace Com::Vossa::Framework::Net

@@ -2,7 +2,7 @@
 // The one TCP connection to a game server. The scripts' connect, send and close requests are
 // queued as actions and run by the network manager's per-frame pump; the socket itself lives on one
 // I/O thread of this client (asio), which connects, writes one frame batch at a time, reads up to
-// 8192 bytes per read, cuts the stream into frames and queues each message as a network event.
+// MAX_READ bytes per read, cuts the stream into frames and queues each message as a network event.
 //
 // Connections: each connect makes a new Connection; a completion that belongs to a connection that
 // is no longer the current one (closed, or replaced by a reconnect) does nothing at all, so it can
@@ -38,7 +38,8 @@ class SocketClient {
 public:
     enum class NetActionType { Connect = 0, Message = 1, Logout = 2 };
     enum class DisType { Exception = 0, Disconnect = 1 };
-    static constexpr int MAX_READ = 8192;
+    // A read takes up to this much: a burst of small frames costs few reads.
+    static constexpr int MAX_READ = 64 * 1024;
     // Far above any burst of game messages, small enough that a stalled server costs little.
     static constexpr size_t kMaxUnsentBytes = 4u << 20;
 
@@ -67,8 +68,8 @@ public:
     bool WithMsgSN() const { return withMsgSN_.load(std::memory_order_relaxed); }
     void SetWithMsgSN(bool on) { withMsgSN_.store(on, std::memory_order_relaxed); }
     bool IsConnected() const;
-    // The state received frames are deciphered with (null: in the clear).
-    void SetReceiveCipher(SharedRC4Box box);
+    // The state received frames are deciphered with (null: in the clear); copied.
+    void SetReceiveCipher(const RC4Box* box);
 
     const std::string& host() const { return host_; }
     int port() const { return port_; }

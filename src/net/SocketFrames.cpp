@@ -47,13 +47,37 @@ std::string BuildSocketMsgFrameWithSN(int64_t msgId, int64_t sn, std::string_vie
     return Frame(4, msgId, &sn, payload, box);
 }
 
-void FrameReader::Feed(const char* data, size_t size, bool withSN, const RC4Box* box, std::vector<Frame>& frames,
-                       std::string& payloads) {
+void FrameReader::Feed(const char* data, size_t size, bool withSN, RC4Keystream* keystream,
+                       std::vector<Frame>& frames, std::string& payloads) {
     buffer_.append(data, size);
     const size_t lengthSize = withSN ? 4 : 2;
     const size_t headerSize = withSN ? 4 : 2;  // msgId (+ sn) at the start of the body
-    const auto* bytes = reinterpret_cast<const uint8_t*>(buffer_.data());
+    auto* bytes = reinterpret_cast<uint8_t*>(buffer_.data());
+    // Bodies are deciphered where they lie; the bytes cut off the front then become payloads (or
+    // are appended to it), so the frames' offsets count from `base`.
+    const size_t base = payloads.size();
+    const size_t firstFrame = frames.size();
     size_t pos = 0;
+    auto handOver = [&] {
+        if (frames.size() == firstFrame) {
+            buffer_.erase(0, pos);
+            return;
+        }
+        if (base == 0) {
+            // The caller's empty payloads lends its storage (a buffer to reuse, when it has room)
+            // to the unread tail and the next reads; the bytes cut off become payloads.
+            std::string rest = std::move(payloads);
+            rest.clear();
+            rest.reserve(buffer_.size() - pos + size);
+            rest.append(buffer_, pos);
+            buffer_.resize(pos);
+            payloads = std::move(buffer_);
+            buffer_ = std::move(rest);
+        } else {
+            payloads.append(buffer_, 0, pos);
+            buffer_.erase(0, pos);
+        }
+    };
     while (buffer_.size() - pos > lengthSize) {
         uint32_t length = bytes[pos] | (bytes[pos + 1] << 8);
         if (withSN) length |= (uint32_t(bytes[pos + 2]) << 16) | (uint32_t(bytes[pos + 3]) << 24);
@@ -61,33 +85,26 @@ void FrameReader::Feed(const char* data, size_t size, bool withSN, const RC4Box*
             pos += lengthSize;
             continue;
         }
-        if (length < headerSize)
-            throw FrameError("FrameError: a frame body of " + std::to_string(length) + " bytes is shorter than its " +
-                             std::to_string(headerSize) + "-byte header");
-        if (withSN && length > kMaxBodyWithSN)
+        if (length < headerSize || (withSN && length > kMaxBodyWithSN)) {
+            handOver();  // the frames before it stand
+            if (length < headerSize)
+                throw FrameError("FrameError: a frame body of " + std::to_string(length) + " bytes is shorter than its " +
+                                 std::to_string(headerSize) + "-byte header");
             throw FrameError("FrameError: a frame body of " + std::to_string(length) + " bytes is longer than " +
                              std::to_string(kMaxBodyWithSN));
-        if (buffer_.size() - pos - lengthSize < length) break;  // waits for the rest
-        const char* body = buffer_.data() + pos + lengthSize;
-        pos += lengthSize + length;
-        // The header and the payload are one keystream; the payload is deciphered in place at the
-        // end of payloads.
-        uint8_t head[4];
-        std::memcpy(head, body, headerSize);
-        Frame f;
-        f.offset = payloads.size();
-        f.size = length - headerSize;
-        payloads.append(body + headerSize, f.size);
-        if (box) {
-            RC4Stream rc4(*box);
-            rc4.Apply(reinterpret_cast<char*>(head), headerSize);
-            rc4.Apply(payloads.data() + f.offset, f.size);
         }
-        f.msgId = head[0] | (head[1] << 8);
-        f.sn = withSN ? (head[2] | (head[3] << 8)) : 0;
+        if (buffer_.size() - pos - lengthSize < length) break;  // waits for the rest
+        uint8_t* body = bytes + pos + lengthSize;
+        if (keystream) keystream->Apply(reinterpret_cast<char*>(body), reinterpret_cast<char*>(body), length);
+        Frame f;
+        f.msgId = body[0] | (body[1] << 8);
+        f.sn = withSN ? (body[2] | (body[3] << 8)) : 0;
+        f.offset = base + pos + lengthSize + headerSize;
+        f.size = length - headerSize;
         frames.push_back(f);
+        pos += lengthSize + length;
     }
-    buffer_.erase(0, pos);
+    handOver();
 }
 
 }  // namespace Com::Vossa::Framework::Net

@@ -52,11 +52,13 @@ public:
     };
 
     // Appends the bytes and cuts every complete frame off the front, in order: each is appended to
-    // frames, its (deciphered, when box is set) payload to payloads. A zero length field is
-    // skipped. Throws FrameError for a body shorter than its header or too long; the frames before
-    // it have been appended by then, and the buffer is left as it is (the caller closes the
-    // connection).
-    void Feed(const char* data, size_t size, bool withSN, const RC4Box* box, std::vector<Frame>& frames,
+    // frames, its payload (deciphered with the keystream, when there is one) lies in payloads at
+    // the frame's offset. The bytes cut off become payloads when it is empty, without a copy (so
+    // it also holds the length fields and headers; the storage payloads had goes to the receive
+    // buffer), and are appended to it otherwise. A zero
+    // length field is skipped. Throws FrameError for a body shorter than its header or too long;
+    // the frames before it have been appended by then (the caller closes the connection).
+    void Feed(const char* data, size_t size, bool withSN, RC4Keystream* keystream, std::vector<Frame>& frames,
               std::string& payloads);
 
     size_t RemainingBytes() const { return buffer_.size(); }

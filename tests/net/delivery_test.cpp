@@ -59,6 +59,44 @@ TEST_F(DeliveryTest, AnEventAHandlerAddsArrivesInTheSameFrame) {
     EXPECT_EQ(Received(), (std::vector<std::string>{"1|78", "9|616761696e"}));
 }
 
+TEST_F(DeliveryTest, EachEventGoesToTheHandlerOfTheHostAsItIsThen) {
+    MakeScene();
+    // A handler that puts another in its place: the rest of the frame's events go to the new one.
+    Scripts().DoString(R"(
+      NEW = {}
+      ON_EVENT = function(key)
+        if key == 1 then
+          OnGeneralMsgCallBack = function(k, payload) NEW[#NEW + 1] = k .. "|" .. payload end
+        end
+      end)");
+    for (int k = 1; k <= 3; ++k) NetworkManager::AddEvent(k, LuaBytes::FromText("p"));
+    engine::Engine::Step();
+    auto heardByTheNewOne = [&] {
+        std::vector<std::string> out;
+        for (const auto& v : Scripts().TableValues("NEW").value_or(std::vector<engine::Variant>{})) out.push_back(v.ToText());
+        return out;
+    };
+    EXPECT_EQ(Received(), std::vector<std::string>{"1|70"});
+    EXPECT_EQ(heardByTheNewOne(), (std::vector<std::string>{"2|p", "3|p"}));
+    NetworkManager::AddEvent(4, LuaBytes::FromText("p"));
+    engine::Engine::Step();
+    EXPECT_EQ(heardByTheNewOne(), (std::vector<std::string>{"2|p", "3|p", "4|p"}));
+
+    // A handler that reloads the scripts (the reload runs on the dispatcher, after the frame's
+    // events): the events after it reach the new host's handler.
+    Scripts().DoString(R"(
+      OnGeneralMsgCallBack = function(key) if key == 5 then Com.Vossa.Framework.Utils.Util.Reload() end end)");
+    const std::string before = Scripts().name();
+    NetworkManager::AddEvent(5, LuaBytes::FromText("p"));
+    engine::Engine::Step();
+    NetworkManager::AddEvent(6, LuaBytes::FromText("q"));
+    NetworkManager::AddEvent(7, 9, LuaBytes::FromText("r"));
+    network_->SetTcpWithMsgSN(true);
+    engine::Engine::Step();
+    ASSERT_NE(Scripts().name(), before);
+    EXPECT_EQ(Received(), (std::vector<std::string>{"6|71", "7|72|9"}));
+}
+
 TEST_F(DeliveryTest, AHandlerThatKeepsQueueingCannotHoldTheFrame) {
     MakeScene();
     Scripts().DoString(R"(

@@ -1,5 +1,6 @@
-// RC4 against RFC 6229's keystreams, the two frame layouts as bytes, and the receive buffer that
-// cuts a stream into frames.
+// RC4 against RFC 6229's keystreams, the kept keystream against a fresh one, the two frame layouts
+// as bytes, and the receive buffer that cuts a stream into frames.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,57 @@ TEST(Encrypter, OnlyTheFirst256KeyBytesCountAndAnEmptyKeyIsRefused) {
     std::string key(256, 'k');
     EXPECT_EQ(Encrypter::Init(key), Encrypter::Init(key + "ignored"));
     EXPECT_THROW(Encrypter::Init(""), std::invalid_argument);
+}
+
+// The kept keystream, step by step on one instance (what it has kept depends on the steps before),
+// against RC4 run afresh for each body. Limit 300: it first keeps 256 bytes, then grows to 300.
+struct KeystreamStep {
+    const char* name;
+    size_t offset;
+    size_t size;
+    bool inPlace;
+};
+const KeystreamStep kKeptKeystreamSteps[] = {
+    {"a body of 0 bytes", 0, 0, true},
+    {"a short body", 0, 10, true},
+    {"a body as long as what is kept", 0, 256, false},
+    {"a body that crosses the end of what is kept", 0, 280, true},
+    {"a body as long as the limit", 0, 300, false},
+    {"a body one byte past the limit", 0, 301, true},
+    {"a body far longer than the limit", 0, 1000, false},
+    {"a payload after its header, across the limit", 2, 298, true},
+    {"a payload that starts past the limit", 350, 10, false},
+    {"0 bytes past the limit", 400, 0, true},
+    {"a short body again", 0, 7, false},
+};
+
+TEST(Encrypter, TheKeptKeystreamMatchesAFreshOneAcrossItsEdge) {
+    const RC4Box box = Encrypter::Init("edge key");
+    RC4Keystream kept(box, 300);
+    for (const auto& step : kKeptKeystreamSteps) {
+        std::string body(step.size, '\0');
+        for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + 3);
+        // RC4 from a fresh copy of the state over the whole stream up to the body's end.
+        const std::string fresh = Encrypter::Crypt(std::string(step.offset, '\0') + body, box).substr(step.offset);
+        std::string got;
+        if (step.inPlace) {
+            got = body;
+            kept.Apply(got.data(), got.data(), got.size(), step.offset);
+        } else {
+            got.assign(body.size(), 'x');
+            kept.Apply(body.data(), got.data(), body.size(), step.offset);
+        }
+        EXPECT_EQ(Hex(got), Hex(fresh)) << step.name;
+        EXPECT_LE(kept.cached(), 300u) << step.name;
+    }
+    // The default limit holds every plain frame body; a longer one continues past it.
+    RC4Keystream wide(box);
+    for (size_t size : {size_t{65535}, RC4Keystream::kDefaultLimit + 1, size_t{200000}, size_t{3}}) {
+        const std::string zeros(size, '\0');
+        std::string got = zeros;
+        wide.Apply(got.data(), got.data(), got.size());
+        EXPECT_EQ(got, Encrypter::Crypt(zeros, box)) << size;
+    }
 }
 
 TEST(FrameBuilding, LayoutsAreLittleEndianWithTheLengthInTheClear) {
@@ -144,13 +196,19 @@ TEST(FrameReader, CutsTheStreamIntoFrames) {
 TEST(FrameReader, DeciphersEachBodyWithAFreshKeystream) {
     const RC4Box box = Encrypter::Init("game key");
     const std::string stream = BuildSocketMsgFrameWithSN(3, 1, "hello", &box) + BuildSocketMsgFrameWithSN(3, 2, "hello", &box);
-    FrameReader reader;
-    std::vector<FrameReader::Frame> frames;
-    std::string payloads;
-    reader.Feed(stream.data(), stream.size(), true, &box, frames, payloads);
-    std::vector<std::string> got;
-    for (const auto& f : frames) got.push_back(std::to_string(f.msgId) + ":" + std::to_string(f.sn) + ":" + payloads.substr(f.offset, f.size));
-    EXPECT_EQ(got, (std::vector<std::string>{"3:1:hello", "3:2:hello"}));
+    // Whole, and in pieces that cut through the length fields and the bodies.
+    for (size_t piece : {stream.size(), size_t{5}, size_t{1}}) {
+        FrameReader reader;
+        std::vector<FrameReader::Frame> frames;
+        std::string payloads;
+        RC4Keystream keystream(box);
+        for (size_t at = 0; at < stream.size(); at += piece)
+            reader.Feed(stream.data() + at, std::min(piece, stream.size() - at), true, &keystream, frames, payloads);
+        std::vector<std::string> got;
+        for (const auto& f : frames) got.push_back(std::to_string(f.msgId) + ":" + std::to_string(f.sn) + ":" + payloads.substr(f.offset, f.size));
+        EXPECT_EQ(got, (std::vector<std::string>{"3:1:hello", "3:2:hello"})) << "pieces of " << piece;
+        EXPECT_EQ(reader.RemainingBytes(), 0u);
+    }
 }
 
 TEST(FrameReader, AFrameLongerThanTheBoundIsRefusedBeforeItIsBuffered) {

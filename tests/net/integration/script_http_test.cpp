@@ -1,6 +1,8 @@
-// The scripts' HTTP requests on the managed road (a worker per request, HttpClient) against the
-// Python peer and nginx, heard by the scripts through "OnGeneralMsgCallBack". The native road,
+// The scripts' HTTP requests on the managed road (pooled workers, a client per request) against
+// the Python peer and nginx, heard by the scripts through "OnGeneralMsgCallBack". The native road,
 // whose answers come back through the app's PlatformAdapter, is tested with the app.
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,50 @@ TEST_F(ScriptHttpTest, AFailureWarnsOnceWithoutTheQueryOrTheBody) {
     EXPECT_NE(warnings[0].find("url:" + url.substr(0, url.find('?')) + " data:16, exception:"), std::string::npos) << warnings[0];
     EXPECT_EQ(warnings[0].find("s3cret"), std::string::npos);
     EXPECT_EQ(warnings[0].find("hunter2"), std::string::npos);
+}
+
+// This process's threads, by id.
+std::set<std::string> ProcessThreads() {
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ids.insert(entry.path().filename());
+    return ids;
+}
+
+TEST_F(ScriptHttpTest, RequestsOneAfterAnotherShareAWorkerAndRequestsAtOnceWaitForNoOther) {
+    GameConfig::androidNativeHttp = false;
+    MakeScene();
+    Scripts();
+    // This peer says when a request's head has arrived; it answers after the sleep the URL asks for.
+    testsupport::PeerProcess reporting({"/usr/bin/python3", testsupport::PeerScript("http_peer.py"), "--report"});
+    const int port = reporting.ReadPort();
+    ASSERT_GT(port, 0);
+    auto httpRequest = [&](int key, double sleep) {
+        Scripts().SetValue("URL", engine::Variant(Url("/answer?text=ok&sleep=" + std::to_string(sleep), port)));
+        Scripts().DoString("Com.Vossa.Framework.Utils.ioo.networkManager:HttpRequest(" + std::to_string(key) + ", URL, '')");
+    };
+
+    // Each request is counted while it is in flight: every thread that was not there before.
+    const std::set<std::string> before = ProcessThreads();
+    std::set<std::string> serving;
+    for (int key = 1; key <= 4; ++key) {
+        Scripts().DoString("RECEIVED = {}");
+        httpRequest(key, 0.2);
+        ASSERT_TRUE(reporting.WaitFor("request POST"));
+        for (const std::string& id : ProcessThreads())
+            if (!before.count(id)) serving.insert(id);
+        ASSERT_TRUE(StepUntil([&] { return ReceivedCount() == 1; }));
+        EXPECT_EQ(Received()[0], std::to_string(key) + "|" + Hex("ok"));
+    }
+    EXPECT_LE(serving.size(), 1u) << "requests one after another were served by " << serving.size() << " threads";
+
+    // Two at once: the second reaches the peer while the first still waits for its answer.
+    Scripts().DoString("RECEIVED = {}");
+    httpRequest(5, 2);
+    httpRequest(6, 2);
+    ASSERT_TRUE(reporting.WaitFor("request POST"));
+    EXPECT_TRUE(reporting.WaitFor("request POST", 1.5)) << "the second request waited for the first";
+    ASSERT_TRUE(StepUntil([&] { return ReceivedCount() == 2; }, 10));
+    EXPECT_EQ(NetworkManager::RunningHttpWorkers(), 0);
 }
 
 }  // namespace

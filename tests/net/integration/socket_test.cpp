@@ -189,6 +189,48 @@ TEST_F(SocketTest, CipheredFramesBothWaysMatchTheRfc6229Keystream) {
     EXPECT_EQ(Received()[3], "13|beef");
 }
 
+// Bodies the peer ciphers with RC4 run afresh for each frame; each step sets the key and the
+// layout on both sides, then the peer sends one frame per payload size.
+struct CipherStep {
+    const char* key;  // hex; null: cleared
+    bool withSN;
+    std::vector<size_t> payloads;
+};
+const CipherStep kCipherSteps[] = {
+    {"0102030405", false, {0, 1, 300, 65533}},    // 65533: the longest plain body (65535 bytes)
+    {"0102030405", true, {65532, 65533, 70000}},  // bodies at, just past and far past the kept 64 KiB
+    {"a0b1c2", true, {5000, 0, 200}},             // set again, to another key
+    {nullptr, true, {100, 0}},                    // cleared: in the clear
+    {"0102030405", false, {100, 2}},              // the first key once more
+};
+
+TEST_F(SocketTest, ReceivedBodiesMatchAFreshKeystreamAcrossItsEdgeAndKeyChanges) {
+    Connect();
+    std::vector<std::string> expected{"101|" + Hex("connect")};
+    int sn = 0;
+    for (const auto& step : kCipherSteps) {
+        SCOPED_TRACE(step.key ? step.key : "no key");
+        if (step.key) network_->SetEncrypterKey(LuaBytes::FromBytes(Unhex(step.key)));
+        else network_->SetEncrypterKey(std::nullopt);
+        network_->SetTcpWithMsgSN(step.withSN);
+        std::vector<std::string> commands{std::string("key ") + (step.key ? step.key : "none"),
+                                          step.withSN ? "mode sn" : "mode plain"};
+        for (size_t size : step.payloads) {
+            std::string payload(size, '\0');
+            for (size_t i = 0; i < size; ++i) payload[i] = static_cast<char>(i * 13 + size);
+            ++sn;
+            commands.push_back("frame 7 " + std::to_string(sn) + " " + (size ? Hex(payload) : "-"));
+            expected.push_back("7|" + Hex(payload) + (step.withSN ? "|" + std::to_string(sn) : ""));
+        }
+        Peer(commands);
+        ASSERT_TRUE(HearCount(expected.size(), 10));
+    }
+    const std::vector<std::string> heard = Received();
+    ASSERT_EQ(heard.size(), expected.size());
+    for (size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(heard[i], expected[i]) << "event " << i;
+    EXPECT_TRUE(network_->IsSocketConnected());
+}
+
 TEST_F(SocketTest, CloseSocketDuringAPendingReadRaisesNothing) {
     Connect();
     network_->CloseSocket();
