@@ -269,14 +269,14 @@ std::string ObjectName() {
 template <class T>
 T* GetObject(const CallArgs& a, int i, bool deadAsNull, ObjectRef* refOut = nullptr) {
     if (a.KindAt(i) == Variant::Kind::Nil) return nullptr;
-    ObjectRef ref = a.ObjectAt(i);
-    if (!ref.IsAlive()) {
+    const ObjectRef* ref = a.ObjectPtrAt(i);
+    if (!ref || !ref->IsAlive()) {
         if (deadAsNull) return nullptr;
-        ThrowDestroyed(ref.type);
+        ThrowDestroyed(ref ? ref->type : nullptr);
     }
-    void* p = ref.As(TypeOf<T>());
+    void* p = ref->As(TypeOf<T>());
     if (!p) ThrowArgument(a, i, TypeOf<T>() ? TypeOf<T>()->name : "a registered object");
-    if (refOut) *refOut = std::move(ref);
+    if (refOut) *refOut = *ref;
     return static_cast<T*>(p);
 }
 }  // namespace detail
@@ -377,17 +377,47 @@ struct Conv<std::function<R(A...)>> {
     static std::function<R(A...)> FromCallable(FunctionRef callable) {
         if (!callable) return {};
         if (auto* native = dynamic_cast<NativeCallback<R(A...)>*>(callable.get())) return native->function();
+        // The arguments go to the callable as they are, without Variants in between.
         return [callable = std::move(callable)](A... args) -> R {
-            std::array<Variant, sizeof...(A)> values{ToVariant<std::decay_t<A>>(args)...};
-            std::vector<Variant> results = callable->Call(values);
-            if constexpr (!std::is_void_v<R>) {
-                return FromVariant<std::decay_t<R>>(results.empty() ? Variant() : results.front());
+            const Args values{args...};
+            TypedCall call;
+            call.argCount = static_cast<int>(sizeof...(A));
+            call.push = &PushArgs;
+            call.args = &values;
+            if constexpr (std::is_void_v<R>) {
+                callable->CallTyped(call);
+            } else {
+                std::optional<std::decay_t<R>> result;
+                call.read = &ReadResult;
+                call.result = &result;
+                callable->CallTyped(call);
+                if (!result) {  // nothing ran (a closed state, another thread): the result reads as nil
+                    const Variant nil;
+                    ReadResult(&result, VariantArgs(std::span<const Variant>(&nil, 1)));
+                }
+                return std::move(*result);
             }
         };
     }
     static void Push(CallResults& r, const std::function<R(A...)>& v) {
         if (v) r.Push(Variant(FunctionRef(std::make_shared<NativeCallback<R(A...)>>(v))));
         else r.PushNil();
+    }
+
+private:
+    using Args = std::tuple<const std::decay_t<A>&...>;
+    static void PushArgs(const void* args, CallResults& to) {
+        PushEach(*static_cast<const Args*>(args), to, std::index_sequence_for<A...>{});
+    }
+    template <size_t... I>
+    static void PushEach(const Args& args, CallResults& to, std::index_sequence<I...>) {
+        (Conv<std::decay_t<A>>::Push(to, std::get<I>(args)), ...);
+    }
+    // As FromVariant: a result that does not fit throws.
+    static void ReadResult(void* out, const CallArgs& from) {
+        using D = std::decay_t<R>;
+        if (Conv<D>::Match(from, 0) == score::kNone) ThrowArgument(from, 0, Conv<D>::kName);
+        static_cast<std::optional<D>*>(out)->emplace(Conv<D>::Get(from, 0));
     }
 };
 
@@ -527,10 +557,15 @@ struct Params {
                 if (Pi::Match(a, j) == score::kNone) ThrowArgument(a, j, Pi::Name());
                 return Pi::Get(a, j);
             }
-            size_t k = static_cast<size_t>(j - (InCount() - static_cast<int>(defaults.size())));
-            VariantArgs d(std::span<const Variant>(&defaults[k], 1));
-            return Pi::Get(d, 0);
+            return LoadDefault<Pi, j>(defaults);
         }
+    }
+    // Out of line: the rare case, which keeps the common one small enough to inline.
+    template <class Pi, int j>
+    [[gnu::noinline]] static typename Pi::Store LoadDefault(const std::vector<Variant>& defaults) {
+        size_t k = static_cast<size_t>(j - (InCount() - static_cast<int>(defaults.size())));
+        VariantArgs d(std::span<const Variant>(&defaults[k], 1));
+        return Pi::Get(d, 0);
     }
 
     template <class F, class... Self>
@@ -605,6 +640,15 @@ struct MemberFn<R (C::*)(P...) noexcept> : MemberFn<R (C::*)(P...)> {};
 template <class C, class R, class... P>
 struct MemberFn<R (C::*)(P...) const noexcept> : MemberFn<R (C::*)(P...)> {};
 
+// What an overload calls: the bound function and the defaults of its trailing arguments.
+template <class F>
+struct Bound {
+    F f;
+    std::vector<Variant> defaults;
+};
+
+// One thunk per bound signature: plain functions over the overload's target, the arguments read
+// from their slots and the results pushed as they come.
 template <class T, bool kWithSelf, class F, class... P>
 void AddOverload(MethodInfo& m, F f, std::vector<Variant> defaults, TypeList<P...>) {
     using Ps = Params<P...>;
@@ -614,17 +658,16 @@ void AddOverload(MethodInfo& m, F f, std::vector<Variant> defaults, TypeList<P..
     o.maxArgs = in;
     o.minArgs = in - static_cast<int>(defaults.size());
     o.signature = &Ps::Signature;  // late: parameter types may register after this one
-    int minArgs = o.minArgs;
-    o.match = [minArgs](const CallArgs& a) { return Ps::Match(a, minArgs); };
-    if constexpr (kWithSelf) {
-        o.invoke = [f, defaults = std::move(defaults)](void* self, const CallArgs& a, CallResults& r) mutable {
-            Ps::Invoke(f, a, r, defaults, static_cast<T*>(self));
-        };
-    } else {
-        o.invoke = [f, defaults = std::move(defaults)](void*, const CallArgs& a, CallResults& r) mutable {
-            Ps::Invoke(f, a, r, defaults);
-        };
-    }
+    o.match = [](const MethodInfo::Overload& self, const CallArgs& a) { return Ps::Match(a, self.minArgs); };
+    o.target = std::make_shared<Bound<F>>(Bound<F>{std::move(f), std::move(defaults)});
+    o.invoke = [](const MethodInfo::Overload& self, void* object, const CallArgs& a, CallResults& r) {
+        auto& bound = *static_cast<Bound<F>*>(self.target.get());
+        if constexpr (kWithSelf) {
+            Ps::Invoke(bound.f, a, r, bound.defaults, static_cast<T*>(object));
+        } else {
+            Ps::Invoke(bound.f, a, r, bound.defaults);
+        }
+    };
     m.overloads.push_back(std::move(o));
 }
 

@@ -45,7 +45,7 @@ const MethodInfo::Overload* MethodInfo::Choose(const CallArgs& args) const {
     const Overload* best = nullptr;
     int bestScore = -1;
     for (const Overload& o : overloads) {
-        int s = o.match(args);
+        int s = o.Match(args);
         if (s > bestScore) {
             best = &o;
             bestScore = s;
@@ -54,21 +54,15 @@ const MethodInfo::Overload* MethodInfo::Choose(const CallArgs& args) const {
     return best;
 }
 
-void MethodInfo::Call(void* self, const CallArgs& args, CallResults& results) const {
-    const Overload* o = nullptr;
-    if (overloads.size() == 1) {
-        // Nothing to choose: the conversions check each argument as they go.
-        int n = args.Count();
-        if (n >= overloads.front().minArgs && n <= overloads.front().maxArgs) o = &overloads.front();
-    } else {
-        o = Choose(args);
-    }
+void MethodInfo::CallChosen(void* self, const CallArgs& args, CallResults& results) const {
+    // A single overload got here with the wrong count: it does not fit.
+    const Overload* o = overloads.size() == 1 ? nullptr : Choose(args);
     if (!o) {
         std::string msg = "no overload of " + (owner ? owner->name + "." : std::string()) + name + " takes " + KindList(args) + "; it takes";
         for (size_t i = 0; i < overloads.size(); ++i) msg += (i ? " or " : " ") + overloads[i].signature();
         throw std::invalid_argument(msg);
     }
-    o->invoke(self, args, results);
+    o->Invoke(self, args, results);
 }
 
 Variant PropertyInfo::Get(void* self) const {

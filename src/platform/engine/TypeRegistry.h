@@ -78,9 +78,13 @@ struct MethodInfo {
         int maxArgs = 0;
         std::string (*signature)() = nullptr;  // "(integer, string)", for error messages
         // Score of the arguments (higher fits better), or -1 when they do not fit.
-        std::function<int(const CallArgs&)> match;
+        int (*match)(const Overload&, const CallArgs&) = nullptr;
         // self is a pointer to the owner type (null for static methods).
-        std::function<void(void* self, const CallArgs&, CallResults&)> invoke;
+        void (*invoke)(const Overload&, void* self, const CallArgs&, CallResults&) = nullptr;
+        std::shared_ptr<void> target;  // what match and invoke work on: the bound function, its defaults
+
+        int Match(const CallArgs& args) const { return match(*this, args); }
+        void Invoke(void* self, const CallArgs& args, CallResults& results) const { invoke(*this, self, args, results); }
     };
     std::string name;
     bool isStatic = false;
@@ -90,7 +94,17 @@ struct MethodInfo {
     // The best overload for the arguments, or null.
     const Overload* Choose(const CallArgs& args) const;
     // Calls the best overload; throws std::invalid_argument naming the method when none fits.
-    void Call(void* self, const CallArgs& args, CallResults& results) const;
+    void Call(void* self, const CallArgs& args, CallResults& results) const {
+        if (overloads.size() == 1) {
+            // Nothing to choose: the conversions check each argument as they go.
+            const Overload& o = overloads.front();
+            if (args.Count() >= o.minArgs && args.Count() <= o.maxArgs) return o.Invoke(self, args, results);
+        }
+        CallChosen(self, args, results);
+    }
+
+private:
+    void CallChosen(void* self, const CallArgs& args, CallResults& results) const;
 };
 
 struct PropertyInfo {

@@ -99,16 +99,11 @@ bool Variant::AsBool() const {
     WrongKind(kind(), "bool");
 }
 
+void ThrowOutOfIntegerRange(double v) { throw std::out_of_range("number " + NumberText(v) + " is out of integer range"); }
+
 int64_t Variant::ToInteger() const {
     if (const int64_t* i = std::get_if<int64_t>(&value_)) return *i;
-    if (const double* d = std::get_if<double>(&value_)) {
-        double t = std::trunc(*d);
-        // 2^63 is exactly representable; anything at or beyond it does not fit.
-        if (!std::isfinite(t) || t < -9223372036854775808.0 || t >= 9223372036854775808.0) {
-            throw std::out_of_range("number " + NumberText(*d) + " is out of integer range");
-        }
-        return static_cast<int64_t>(t);
-    }
+    if (const double* d = std::get_if<double>(&value_)) return NumberToInteger(*d);
     WrongKind(kind(), "number");
 }
 

@@ -15,6 +15,7 @@
 // Build them with engine::MakeObjectRef (TypeRegistry.h), which finds the registered type.
 //
 // Copies are deep for tables; moves are cheap for every kind.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+struct TypedCall;
+
 // Something the scripts or C++ can call with values. Script functions implement it in the
 // binding layer; native functions wrap a std::function. Call may throw (ScriptError for a
 // failing script function).
@@ -50,6 +53,10 @@ public:
     // Whether other calls the same function. Handing one script function over twice makes two
     // callables, so the binding compares what they refer to; anything else is itself only.
     virtual bool SameFunction(const Callable& other) const { return this == &other; }
+    // The same with typed arguments (CallInterface.h), for the typed callbacks made from callables;
+    // only the first result is read. The default goes through Call; a script function pushes the
+    // arguments straight onto its stack and converts no other result.
+    virtual void CallTyped(const TypedCall& call);
 };
 using FunctionRef = std::shared_ptr<Callable>;
 
@@ -82,6 +89,15 @@ struct ObjectRef {
 };
 
 class Table;
+
+[[noreturn]] void ThrowOutOfIntegerRange(double v);
+// A number as an integer: truncated toward zero; NaN or out of int64 range throws std::out_of_range.
+inline int64_t NumberToInteger(double v) {
+    double t = std::trunc(v);
+    // 2^63 is exactly representable; anything at or beyond it does not fit (NaN fails both tests).
+    if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0)) ThrowOutOfIntegerRange(v);
+    return static_cast<int64_t>(t);
+}
 
 class Variant {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 // Internals of the binding shared by State, the value conversions and the object userdata.
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
@@ -11,14 +12,22 @@
 
 namespace lua::binding {
 
-// The userdata of a registered object.
+// The userdata of a registered object. Told from other userdata by its size and tag, without a
+// metatable lookup; the tag is drawn at random per process, so no other library's bytes carry it
+// by chance. Finalizing clears it.
 struct ObjectBox {
+    uint64_t tag = 0;
     engine::ObjectRef ref;
-    bool finalized = false;
 };
+extern const uint64_t kObjectTag;
 
-// The box at index when it is one of ours, else null.
-ObjectBox* ToObjectBox(lua_State* L, int index);
+// The box at index when it is one of ours (and not finalized), else null. A light userdata has
+// no size (0), so the size test tells it apart too.
+inline ObjectBox* ToObjectBox(lua_State* L, int index) {
+    auto* box = static_cast<ObjectBox*>(lua_touserdata(L, index));
+    if (!box || lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
+    return box->tag == kObjectTag ? box : nullptr;
+}
 // Pushes the object's userdata (the cached one when the scripts still hold it); nil when dead.
 void PushObject(State& state, lua_State* L, const engine::ObjectRef& ref);
 
@@ -39,32 +48,74 @@ void RegisterEnum(State& state, std::string_view ns, const engine::EnumInfo& e);
 // Pushes the table at a dotted namespace path, creating the missing tables.
 void PushNamespace(lua_State* L, std::string_view ns);
 
-// Arguments on the Lua stack from `base` (1-based) on.
-class LuaArgs final : public engine::CallArgs {
+// Room for n more values on the stack, or std::runtime_error.
+inline void Reserve(lua_State* L, int n) {
+    if (!lua_checkstack(L, n)) throw std::runtime_error("Lua stack overflow");
+}
+
+// Arguments on the Lua stack from `base` (1-based) on, each read once into its slot. The slots
+// point into the stack's strings and userdata, which stay there for the call.
+class LuaArgs final : public engine::CallArgs, private engine::CallArgs::Source {
 public:
-    LuaArgs(State& state, lua_State* L, int base, int count) : state_(state), L_(L), base_(base), count_(count) {}
-    int Count() const override { return count_; }
-    engine::Variant::Kind KindAt(int i) const override;
-    const engine::TypeInfo* ObjectTypeAt(int i) const override;
-    bool BoolAt(int i) const override;
-    double NumberAt(int i) const override;
-    int64_t IntegerAt(int i) const override;
-    std::string_view StringAt(int i) const override;
-    engine::ObjectRef ObjectAt(int i) const override;
-    engine::FunctionRef FunctionAt(int i) const override;
-    engine::Variant VariantAt(int i) const override;
+    // Another library's userdata, light userdata and coroutines: as arguments, objects of no
+    // registered type (they fit no object parameter); as results, nil, as ToVariant reads them.
+    enum class Foreign : uint8_t { AsObject, AsNil };
+    LuaArgs(State& state, lua_State* L, int base, int count, Foreign foreign = Foreign::AsObject);
 
 private:
+    engine::FunctionRef Function(int i) const override;
+    engine::Variant Value(int i) const override;
     State& state_;
     lua_State* L_;
     int base_;
-    int count_;
+    engine::SlotBuffer buffer_;
 };
+
+// Inline: it runs on every registered call.
+inline LuaArgs::LuaArgs(State& state, lua_State* L, int base, int count, Foreign foreign)
+    : CallArgs(nullptr, 0, *this), state_(state), L_(L), base_(base) {
+    engine::CallArgs::Slot* slots = buffer_.Take(count);
+    for (int i = 0; i < count; ++i) {
+        int index = base + i;
+        engine::CallArgs::Slot& s = slots[i];
+        switch (lua_type(L, index)) {
+            case LUA_TBOOLEAN:
+                s.kind = engine::Variant::Kind::Bool;
+                s.boolean = lua_toboolean(L, index) != 0;
+                break;
+            case LUA_TNUMBER:
+                s.kind = engine::Variant::Kind::Number;
+                s.number = lua_tonumber(L, index);
+                break;
+            case LUA_TSTRING:
+                s.kind = engine::Variant::Kind::String;
+                s.text = lua_tolstring(L, index, &s.size);
+                break;
+            case LUA_TTABLE: s.kind = engine::Variant::Kind::Table; break;
+            case LUA_TFUNCTION: s.kind = engine::Variant::Kind::Function; break;
+            case LUA_TUSERDATA:
+                if (ObjectBox* box = ToObjectBox(L, index)) {
+                    s.kind = engine::Variant::Kind::Object;
+                    s.object = &box->ref;
+                    break;
+                }
+                [[fallthrough]];
+            case LUA_TLIGHTUSERDATA:
+            case LUA_TTHREAD:
+                s.kind = foreign == Foreign::AsNil ? engine::Variant::Kind::Nil : engine::Variant::Kind::Object;
+                s.object = nullptr;
+                break;
+            default: s.kind = engine::Variant::Kind::Nil; break;
+        }
+    }
+    Reset(slots, count);
+}
 
 // Results pushed straight onto the Lua stack.
 class LuaResults final : public engine::CallResults {
 public:
-    LuaResults(State& state, lua_State* L) : state_(state), L_(L) {}
+    // `room`: free stack slots the caller made sure of (a C function starts with LUA_MINSTACK).
+    LuaResults(State& state, lua_State* L, int room = 0) : state_(state), L_(L), room_(room) {}
     void Push(engine::Variant value) override;
     void PushNil() override;
     void PushBool(bool v) override;
@@ -75,11 +126,26 @@ public:
     int count() const { return count_; }
 
 private:
-    void Reserve();
+    // Each push leaves one value (pushes that need more room for their work reserve it
+    // themselves), so the stack is grown a few values at a time.
+    void Reserve() {
+        if (room_ == 0) {
+            binding::Reserve(L_, kRoom);
+            room_ = kRoom;
+        }
+        --room_;
+        ++count_;
+    }
+    static constexpr int kRoom = 8;
     State& state_;
     lua_State* L_;
     int count_ = 0;
+    int room_;
 };
+
+// Free stack slots a registered function's results may take without a check: part of the
+// LUA_MINSTACK that Lua guarantees a C function on entry.
+inline constexpr int kEntryRoom = 8;
 
 // Marks C++ running inside a Lua call: records the calling coroutine (callbacks run on it) and
 // keeps the state from being closed under the call.
@@ -95,11 +161,6 @@ struct CallScope {
     lua_State* previous;
 };
 
-// Room for n more values on the stack, or std::runtime_error.
-inline void Reserve(lua_State* L, int n) {
-    if (!lua_checkstack(L, n)) throw std::runtime_error("Lua stack overflow");
-}
-
 // Puts the stack back as it was, also when C++ code leaves by an exception.
 struct StackGuard {
     explicit StackGuard(lua_State* l) : L(l), top(lua_gettop(l)) {}
@@ -109,8 +170,5 @@ struct StackGuard {
     lua_State* L;
     int top;
 };
-
-// Checked number -> int64 (truncates toward zero; NaN or out of range throws).
-int64_t ToInteger(double v);
 
 }  // namespace lua::binding

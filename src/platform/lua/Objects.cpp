@@ -2,6 +2,7 @@
 // and the trampoline every registered function runs through.
 #include <cstdio>
 #include <new>
+#include <random>
 #include <stdexcept>
 
 #include "platform/engine/Conversions.h"
@@ -15,8 +16,6 @@ using engine::PropertyInfo;
 using engine::TypeInfo;
 
 namespace {
-
-char kTypeKey;  // metatable field holding the TypeInfo: marks the userdata as ours
 
 
 State& StateOf(lua_State* L) { return *static_cast<State*>(lua_touserdata(L, lua_upvalueindex(2))); }
@@ -38,11 +37,18 @@ void* Self(lua_State* L, const TypeInfo* owner, std::string_view member) {
     if (!box) {
         throw std::invalid_argument(MemberName(owner, member) + " needs a " + owner->name + " object (call it with ':')");
     }
-    if (!box->ref.IsAlive()) engine::ThrowDestroyed(box->ref.type);
-    void* self = box->ref.As(owner);
-    if (!self) throw std::invalid_argument(MemberName(owner, member) + " needs a " + owner->name + ", got a " + box->ref.type->name);
+    const engine::ObjectRef& ref = box->ref;
+    if (!ref.IsAlive()) engine::ThrowDestroyed(ref.type);
+    void* self = ref.type == owner ? ref.ptr : ref.As(owner);
+    if (!self) throw std::invalid_argument(MemberName(owner, member) + " needs a " + owner->name + ", got a " + ref.type->name);
     return self;
 }
+
+// The one upvalue of a method's closure.
+struct MethodSlot {
+    const MethodInfo* method;
+    State* state;
+};
 
 // Adds the member's name to a conversion failure; script errors from nested calls pass as they are.
 template <class F>
@@ -57,8 +63,9 @@ void Named(const TypeInfo* owner, std::string_view member, F&& f) {
 }
 
 int MethodCallBody(lua_State* L) {
-    const auto* m = static_cast<const MethodInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-    State& state = StateOf(L);
+    const auto* slot = static_cast<const MethodSlot*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const MethodInfo* m = slot->method;
+    State& state = *slot->state;
     int top = lua_gettop(L);
     void* self = nullptr;
     int base = 1;
@@ -67,7 +74,7 @@ int MethodCallBody(lua_State* L) {
         base = 2;
     }
     LuaArgs args(state, L, base, top - base + 1);
-    LuaResults results(state, L);
+    LuaResults results(state, L, kEntryRoom);
     CallScope scope(state, L);
     Named(m->owner, m->name, [&] { m->Call(self, args, results); });
     return results.count();
@@ -76,7 +83,8 @@ int MethodCallBody(lua_State* L) {
 // The one trampoline of every registered method.
 int MethodCall(lua_State* L) { return Guarded<MethodCallBody>(L); }
 
-// Instance metatable: __index(object, key). Upvalue 1: members (name -> closure or property).
+// Instance metatable of a type with properties: __index(object, key). Upvalue 1: members (name ->
+// closure or property). A type without them has the members table itself as __index.
 int InstanceIndexBody(lua_State* L) {
     ObjectBox* box = ToObjectBox(L, 1);
     if (!box) throw std::invalid_argument("not an object");
@@ -87,7 +95,7 @@ int InstanceIndexBody(lua_State* L) {
     const auto* p = static_cast<const PropertyInfo*>(lua_touserdata(L, -1));
     void* self = box->ref.As(p->owner);
     State& state = StateOf(L);
-    LuaResults results(state, L);
+    LuaResults results(state, L, kEntryRoom - 2);
     CallScope scope(state, L);
     Named(p->owner, p->name, [&] { p->get(self, results); });
     return results.count();
@@ -124,7 +132,7 @@ int StaticIndexBody(lua_State* L) {
     if (lua_type(L, -1) != LUA_TLIGHTUSERDATA) return 1;
     const auto* p = static_cast<const PropertyInfo*>(lua_touserdata(L, -1));
     State& state = StateOf(L);
-    LuaResults results(state, L);
+    LuaResults results(state, L, kEntryRoom - 2);
     CallScope scope(state, L);
     Named(p->owner, p->name, [&] { p->get(nullptr, results); });
     return results.count();
@@ -180,8 +188,8 @@ int ToString(lua_State* L) { return Guarded<ToStringBody>(L); }
 
 int GcBody(lua_State* L) {
     // Reset rather than destroy, so that a second call (a script can reach __gc) is harmless.
-    if (auto* box = static_cast<ObjectBox*>(lua_touserdata(L, 1))) {
-        box->finalized = true;
+    if (ObjectBox* box = ToObjectBox(L, 1)) {
+        box->tag = 0;
         box->ref = engine::ObjectRef();
     }
     return 0;
@@ -197,9 +205,8 @@ void PushMethod(State& state, lua_State* L, const MethodInfo& m) {
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
-        lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
-        lua_pushlightuserdata(L, &state);
-        lua_pushcclosure(L, MethodCall, 2);
+        new (lua_newuserdata(L, sizeof(MethodSlot))) MethodSlot{&m, &state};
+        lua_pushcclosure(L, MethodCall, 1);
         lua_pushvalue(L, -1);
         lua_insert(L, -4);  // keep one copy under the table
         lua_rawset(L, -3);
@@ -218,13 +225,25 @@ void SetClosure(State& state, lua_State* L, const char* name, lua_CFunction fn, 
     lua_setfield(L, -2, name);
 }
 
+// Whether a members table holds a property (a light userdata) after the derived types' members
+// replaced the bases'.
+bool HoldsProperty(lua_State* L, int members) {
+    lua_pushnil(L);
+    while (lua_next(L, members)) {
+        bool property = lua_type(L, -1) == LUA_TLIGHTUSERDATA;
+        lua_pop(L, 1);
+        if (property) {
+            lua_pop(L, 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Leaves the new metatable of `type` on the stack.
 void BuildMetatable(State& state, lua_State* L, const TypeInfo& type) {
     Reserve(L, 8);
     lua_createtable(L, 0, 8);
-    lua_pushlightuserdata(L, &kTypeKey);
-    lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
-    lua_rawset(L, -3);
     lua_newtable(L);  // members
     int members = lua_gettop(L);
     for (const TypeInfo* t : Chain(type)) {
@@ -243,8 +262,12 @@ void BuildMetatable(State& state, lua_State* L, const TypeInfo& type) {
         }
     }
     lua_pushvalue(L, members);
-    lua_pushlightuserdata(L, &state);
-    lua_pushcclosure(L, InstanceIndex, 2);
+    if (HoldsProperty(L, members)) {
+        lua_pushlightuserdata(L, &state);
+        lua_pushcclosure(L, InstanceIndex, 2);
+    }
+    // Without properties, methods are found by a plain table lookup, which the JIT compiles; a
+    // method on a destroyed object still raises when it is called (its self check).
     lua_setfield(L, -3, "__index");
     lua_pushlightuserdata(L, &state);
     lua_pushcclosure(L, InstanceNewIndex, 2);  // takes the members table as its first upvalue
@@ -284,17 +307,15 @@ void PushEnumTable(lua_State* L, const engine::EnumInfo& e) {
 
 }  // namespace
 
-ObjectBox* ToObjectBox(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-    if (!lua_checkstack(L, 2) || !lua_getmetatable(L, index)) return nullptr;
-    lua_pushlightuserdata(L, &kTypeKey);
-    lua_rawget(L, -2);
-    bool ours = lua_type(L, -1) == LUA_TLIGHTUSERDATA;
-    lua_pop(L, 2);
-    if (!ours) return nullptr;
-    auto* box = static_cast<ObjectBox*>(lua_touserdata(L, index));
-    return box->finalized ? nullptr : box;
+namespace {
+uint64_t DrawTag() {
+    std::random_device random;
+    uint64_t tag = (static_cast<uint64_t>(random()) << 32) ^ random();
+    return tag ? tag : 1;  // 0 marks a finalized box
 }
+}  // namespace
+
+const uint64_t kObjectTag = DrawTag();
 
 void PushObject(State& state, lua_State* L, const engine::ObjectRef& ref) {
     Reserve(L, 6);
@@ -315,7 +336,7 @@ void PushObject(State& state, lua_State* L, const engine::ObjectRef& ref) {
     lua_pop(L, 1);
     PushMetatable(state, L, *ref.type);
     void* mem = lua_newuserdata(L, sizeof(ObjectBox));
-    new (mem) ObjectBox{ref, false};
+    new (mem) ObjectBox{kObjectTag, ref};
     lua_pushvalue(L, -2);
     lua_setmetatable(L, -2);
     lua_remove(L, -2);  // the metatable

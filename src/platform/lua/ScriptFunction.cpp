@@ -14,7 +14,7 @@ ScriptFunction::~ScriptFunction() {
     std::unique_lock lock(link_->mutex);
     State* state = link_->state;
     if (!state) return;  // the state is gone and its references with it
-    if (std::this_thread::get_id() != link_->owner) {
+    if (ThisThreadMark() != link_->owner) {
         // The Lua state is not ours to touch here: the next pump releases it.
         link_->pending.push_back(ref_);
         return;
@@ -30,7 +30,7 @@ bool ScriptFunction::SameFunction(const engine::Callable& other) const {
     if (!that || that->link_ != link_) return false;
     if (that->ref_ == ref_) return true;
     State* state = link_->state;
-    if (!state || std::this_thread::get_id() != link_->owner) return false;
+    if (!state || ThisThreadMark() != link_->owner) return false;
     lua_State* L = state->active();
     StackGuard guard(L);
     if (!lua_checkstack(L, 2)) return false;
@@ -39,17 +39,18 @@ bool ScriptFunction::SameFunction(const engine::Callable& other) const {
     return lua_rawequal(L, -1, -2) != 0;
 }
 
-std::vector<engine::Variant> ScriptFunction::Call(std::span<const engine::Variant> args) {
-    if (std::this_thread::get_id() != link_->owner) {
+void ScriptFunction::DropCall() const {
+    if (ThisThreadMark() != link_->owner) {
         engine::Console::Write(engine::LogType::Error, "A script function was called off the script thread; the call is dropped");
-        return {};
-    }
-    State* state = link_->state;
-    if (!state) {
+    } else {
         engine::Console::Write(engine::LogType::Warning, "A script function of script state " + std::to_string(link_->generation) +
                                                              " was called after that state was destroyed; nothing was run");
-        return {};
     }
+}
+
+std::vector<engine::Variant> ScriptFunction::Call(std::span<const engine::Variant> args) {
+    State* state = CallableState();
+    if (!state) return {};
     lua_State* L = state->active();
     StackGuard guard(L);
     if (!lua_checkstack(L, static_cast<int>(args.size()) + 4)) throw state->MakeError("Lua stack overflow");
@@ -63,6 +64,22 @@ std::vector<engine::Variant> ScriptFunction::Call(std::span<const engine::Varian
     results.reserve(static_cast<size_t>(top - base - 1));
     for (int i = base + 2; i <= top; ++i) results.push_back(binding::ToVariant(*state, L, i));
     return results;
+}
+
+// The arguments go straight onto the stack and only the result asked for is taken.
+void ScriptFunction::CallTyped(const engine::TypedCall& call) {
+    State* state = CallableState();
+    if (!state) return;
+    lua_State* L = state->active();
+    StackGuard guard(L);
+    if (!lua_checkstack(L, 2 + binding::kEntryRoom)) throw state->MakeError("Lua stack overflow");
+    int base = guard.top;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state->refs().handler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    binding::LuaResults args(*state, L, binding::kEntryRoom);
+    call.push(call.args, args);
+    if (lua_pcall(L, args.count(), call.read ? 1 : 0, base + 1) != 0) throw state->MakeError(L, -1);
+    if (call.read) call.read(call.result, binding::LuaArgs(*state, L, base + 2, 1, binding::LuaArgs::Foreign::AsNil));
 }
 
 }  // namespace lua

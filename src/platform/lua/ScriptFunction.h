@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/engine/Variant.h"
@@ -13,12 +12,19 @@ namespace lua {
 
 class State;
 
+// The calling thread's mark: its address differs between live threads, and it is cheaper to read
+// on every call than the thread's id.
+inline const void* ThisThreadMark() {
+    static thread_local const char mark = 0;
+    return &mark;
+}
+
 // Shared by a state and every function it handed out.
 struct StateLink {
     std::mutex mutex;        // guards `state` against readers on other threads and `pending`
     State* state = nullptr;  // null once the state is closed
     uint64_t generation = 0;
-    std::thread::id owner;   // the thread that runs the state
+    const void* owner = nullptr;  // the ThisThreadMark of the thread that runs the state
     std::vector<int> pending;  // references dropped on other threads
 };
 
@@ -33,12 +39,21 @@ public:
     // The same Lua function of the same state (compared raw, on the state's thread; elsewhere, or
     // once the state is closed, only the same reference counts).
     bool SameFunction(const engine::Callable& other) const override;
+    void CallTyped(const engine::TypedCall& call) override;
 
     uint64_t generation() const { return link_->generation; }
     bool BelongsTo(const State& state) const;
     int ref() const { return ref_; }
 
 private:
+    // The state to run on, or null (logged) when the call must be dropped.
+    State* CallableState() const {
+        State* state = link_->state;
+        if (state && ThisThreadMark() == link_->owner) [[likely]] return state;
+        DropCall();
+        return nullptr;
+    }
+    void DropCall() const;
     std::shared_ptr<StateLink> link_;
     int ref_;
 };

@@ -218,7 +218,7 @@ State::State(Options options) {
     link_ = std::make_shared<StateLink>();
     link_->state = this;
     link_->generation = generation_;
-    link_->owner = std::this_thread::get_id();
+    link_->owner = ThisThreadMark();
     try {
         lua_pushlightuserdata(L_, &kStateKey);
         lua_pushlightuserdata(L_, this);

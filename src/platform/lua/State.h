@@ -9,9 +9,11 @@
 //   called as Class.Method(obj, ...) or obj:Method(...)), nested enums as integer tables,
 //   constants, and the static properties.
 // - Objects are full userdata. The same object always gives the same userdata while the scripts
-//   hold it (a weak-valued cache keyed by identity). Using a destroyed engine object (any member
-//   access) raises a script error; handing one to a Ref<T> parameter gives a null handle;
-//   C++ handing a dead object to the scripts gives nil.
+//   hold it (a weak-valued cache keyed by identity). Using a destroyed engine object (a property,
+//   a method call) raises a script error; only a method's lookup on an object whose type has no
+//   instance properties does not, as such a type finds its methods in a plain table (which the
+//   JIT compiles). Handing a dead object to a Ref<T> parameter gives a null handle; C++ handing
+//   one to the scripts gives nil.
 // - Every registered function runs through one trampoline: C++ exceptions become script errors
 //   after the C++ frames have unwound, and no Lua error ever jumps over a C++ destructor.
 // - Script functions turned into C++ callables (engine::FunctionRef, typed std::function

@@ -143,14 +143,6 @@ int FunctionGc(lua_State* L) {
 
 }  // namespace
 
-int64_t ToInteger(double v) {
-    double t = std::trunc(v);
-    if (!std::isfinite(t) || t < -9223372036854775808.0 || t >= 9223372036854775808.0) {
-        throw std::out_of_range("number is out of integer range");
-    }
-    return static_cast<int64_t>(t);
-}
-
 void Push(State& state, lua_State* L, const Variant& value) { PushAt(state, L, value, 0); }
 
 Variant ToVariant(State& state, lua_State* L, int index) {
@@ -203,52 +195,10 @@ void InitFunctions(State& state, lua_State* L) {
 
 // ---------------------------------------------------------------------------------------------
 
-Variant::Kind LuaArgs::KindAt(int i) const {
-    if (i < 0 || i >= count_) return Variant::Kind::Nil;
-    switch (lua_type(L_, base_ + i)) {
-        case LUA_TBOOLEAN: return Variant::Kind::Bool;
-        case LUA_TNUMBER: return Variant::Kind::Number;
-        case LUA_TSTRING: return Variant::Kind::String;
-        case LUA_TTABLE: return Variant::Kind::Table;
-        case LUA_TFUNCTION: return Variant::Kind::Function;
-        // Userdata of other libraries show as objects of no registered type: they fit no
-        // object parameter and read as nil.
-        case LUA_TUSERDATA:
-        case LUA_TLIGHTUSERDATA:
-        case LUA_TTHREAD: return Variant::Kind::Object;
-        default: return Variant::Kind::Nil;
-    }
-}
+engine::FunctionRef LuaArgs::Function(int i) const { return ToFunction(state_, L_, base_ + i); }
 
-const engine::TypeInfo* LuaArgs::ObjectTypeAt(int i) const {
-    ObjectBox* box = i < count_ ? ToObjectBox(L_, base_ + i) : nullptr;
-    return box ? box->ref.type : nullptr;
-}
+Variant LuaArgs::Value(int i) const { return ToVariant(state_, L_, base_ + i); }
 
-bool LuaArgs::BoolAt(int i) const { return lua_toboolean(L_, base_ + i) != 0; }
-double LuaArgs::NumberAt(int i) const { return lua_tonumber(L_, base_ + i); }
-int64_t LuaArgs::IntegerAt(int i) const { return ToInteger(lua_tonumber(L_, base_ + i)); }
-
-std::string_view LuaArgs::StringAt(int i) const {
-    if (lua_type(L_, base_ + i) != LUA_TSTRING) return {};
-    size_t n = 0;
-    const char* s = lua_tolstring(L_, base_ + i, &n);
-    return std::string_view(s, n);
-}
-
-engine::ObjectRef LuaArgs::ObjectAt(int i) const {
-    ObjectBox* box = i < count_ ? ToObjectBox(L_, base_ + i) : nullptr;
-    return box ? box->ref : engine::ObjectRef();
-}
-
-engine::FunctionRef LuaArgs::FunctionAt(int i) const { return i < count_ ? ToFunction(state_, L_, base_ + i) : nullptr; }
-
-Variant LuaArgs::VariantAt(int i) const { return i < count_ ? ToVariant(state_, L_, base_ + i) : Variant(); }
-
-void LuaResults::Reserve() {
-    binding::Reserve(L_, 3);
-    ++count_;
-}
 void LuaResults::Push(Variant value) {
     Reserve();
     binding::Push(state_, L_, value);

@@ -70,6 +70,12 @@ void Record::Bind(engine::TypeBuilder<Record>& b) {
     b.Property("id", &Record::id).StaticMethod("Make", &Record::Make).StaticMethod("Same", &Record::Same);
 }
 
+void Lamp::Bind(engine::TypeBuilder<Lamp>& b) {
+    b.Method("Describe", &Lamp::Describe).Method("Light", &Lamp::Light).Method("Lit", &Lamp::Lit);
+}
+
+void Torch::Bind(engine::TypeBuilder<Torch>& b) { b.Base<Lamp>().Method("Describe", &Torch::Describe); }
+
 std::vector<std::unique_ptr<Unit>>& World::Units() {
     static std::vector<std::unique_ptr<Unit>> units;
     return units;
@@ -108,6 +114,8 @@ void RegisterBindingTestTypes() {
         engine::Register<Record>("Test.Binding.Record");
         engine::Register<Secret>("Test.Binding.Secret");
         engine::Register<World>("BindingWorld");
+        engine::Register<Lamp>("Test.Binding.Lamp");
+        engine::Register<Torch>("Test.Binding.Torch");
         // A namespace-level enum.
         engine::TypeRegistry::Global().AddEnum("Test.Binding.Code", {{"Ok", 0}, {"Retry", 2}});
     });

@@ -95,6 +95,22 @@ public:
     static void Bind(engine::TypeBuilder<Secret>& b) { b.Base<Unit>().Hidden(); }
 };
 
+// Methods only: its objects find their members without an __index function.
+class Lamp : public engine::Object {
+public:
+    bool lit = false;
+    std::string Describe() const { return "lamp"; }
+    void Light(bool on) { lit = on; }
+    bool Lit() const { return lit; }
+    static void Bind(engine::TypeBuilder<Lamp>& b);
+};
+
+class Torch : public Lamp {
+public:
+    std::string Describe() const { return "torch"; }  // registered again: hides the lamp's
+    static void Bind(engine::TypeBuilder<Torch>& b);
+};
+
 // Hero objects the scripts can reach by name: World.Get("a").
 class World {
 public:

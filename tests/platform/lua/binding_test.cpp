@@ -148,6 +148,46 @@ TEST_F(BindingTest, ADestroyedObjectRaisesAScriptErrorAndNeverCrashes) {
     EXPECT_EQ(Eval("return BindingWorld.Get('cy').buddy").kind(), Variant::Kind::Nil);
 }
 
+// Such an object's members come from a plain table, so the checks are all the method's own.
+TEST_F(BindingTest, AnObjectWithoutPropertiesChecksItselfOnEveryCall) {
+    auto torch = std::make_unique<bindtest::Torch>();
+    state->SetValue("torch", Variant(engine::MakeObjectRef(torch.get())));
+    Run("torch:Light(true)");
+    EXPECT_TRUE(torch->lit);
+    EXPECT_EQ(Eval("return torch:Describe() .. ' ' .. Test.Binding.Lamp.Describe(torch)").AsString(), "torch lamp");
+    EXPECT_TRUE(Eval("return torch:Lit() and torch.noSuchMember == nil").AsBool());
+
+    struct Case {
+        const char* code;
+        const char* fragment;
+    } cases[] = {
+        {"torch:Light('on')", "Lamp.Light: argument 1: expected bool, got string"},
+        {"torch:Light(true, 1)", "no overload of Lamp.Light takes (bool, number)"},
+        {"torch.Light(true)", "Lamp.Light needs a Lamp object (call it with ':')"},
+        {"torch.Light(ann, true)", "Lamp.Light needs a Lamp, got a Hero"},
+        {"torch.Light(newproxy(), true)", "call it with ':'"},
+        {"torch.Light(io.stdout, true)", "call it with ':'"},
+        {"torch.wick = 1", "Torch has no property 'wick' to set"},
+    };
+    for (const Case& c : cases) {
+        std::string err = ErrorOf(c.code);
+        EXPECT_NE(err.find(c.fragment), std::string::npos) << c.code << " -> " << err;
+    }
+
+    torch.reset();
+    for (const char* code : {"torch:Light(false)", "return torch:Describe()", "return Test.Binding.Lamp.Lit(torch)"}) {
+        EXPECT_NE(ErrorOf(code).find("Torch has been destroyed"), std::string::npos) << code;
+    }
+    EXPECT_EQ(Eval("return tostring(torch)").AsString(), "null (Torch, destroyed)");
+}
+
+// Scripts reach the finalizer through getmetatable; handed another value it must not write to it.
+TEST_F(BindingTest, AnObjectFinalizerLeavesOtherUserdataAlone) {
+    Run("local gc = getmetatable(ann).__gc; gc(newproxy()); gc(io.stdout); gc(1); gc(nil)");
+    EXPECT_EQ(Eval("return io.type(io.stdout)").AsString(), "file");
+    EXPECT_EQ(Eval("return ann:Describe()").AsString(), "unit ann");
+}
+
 TEST_F(BindingTest, AReusedAddressIsANewObject) {
     World::Kill("ann");
     // Whatever address the next object gets, the old userdata stays dead and is not the new one.

@@ -52,6 +52,20 @@ TEST_F(CallbackTest, CallbacksWorkFromInsideCoroutines) {
     EXPECT_EQ(second[1].ToInteger(), 8);
 }
 
+// Results a callback does not take are never converted: a table that holds itself is no error.
+TEST_F(CallbackTest, ATypedCallbackTakesOnlyTheResultItsSignatureHas) {
+    Run(R"(
+        loop = {}
+        loop.self = loop
+        ann:OnLevel(function(n) seen = n return loop, 'more' end)
+    )");
+    hero->onLevel(6);
+    EXPECT_EQ(state->GetValue("seen").ToInteger(), 6);
+    EXPECT_EQ(Eval("return ann:Apply(function(x) return x * 2, loop end, 4)").ToInteger(), 8);
+    // No result at all reads as nil, which is no integer.
+    EXPECT_NE(ErrorOf("ann:Apply(function(x) end, 4)").find("expected integer, got nil"), std::string::npos);
+}
+
 TEST_F(CallbackTest, ACppCallbackCrossesAsAFunctionAndComesBackUnwrapped) {
     EXPECT_EQ(Eval("local add5 = ann:Adder(5) return type(add5) .. add5(1)").AsString(), "function6");
     EXPECT_EQ(Eval("return ann:Apply(ann:Adder(3), 4)").ToInteger(), 7);
