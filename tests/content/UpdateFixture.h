@@ -57,7 +57,7 @@ public:
 
     // Writes "filelist" (with PATH=FLAG flags) and "filesign" (the list's MD5, or `sign`).
     void Publish(const std::vector<std::string>& flags = {}, const std::string& sign = {}) const {
-        const fs::path source = app_.empty() ? root_.string() + ".source" : app_;
+        const fs::path source = app_.empty() ? fs::path(root_.string() + ".source") : app_;
         fs::create_directories(source);
         std::vector<std::string> args = {Bundletool(), "update", source.string(), root_.string()};
         if (!app_.empty()) args = {Bundletool(), "app", app_.string(), "--out", root_.string()};

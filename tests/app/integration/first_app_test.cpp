@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,14 @@ std::string CaseFolder(std::string name) {
     return name;
 }
 
-struct Run {
+struct ToolRun {
     int status = -1;
     std::string out;  // standard output and error together
 };
 
 class FirstApp : public ::testing::Test {
 protected:
-    Run Tool(const std::string& tool, const std::vector<std::string>& args) {
+    ToolRun Tool(const std::string& tool, const std::vector<std::string>& args) {
         const fs::path log = scratch_ / "run.log";
         std::string cmd = Quote(std::string(VOSSA_BINARY_DIR) + "/bin/" + tool);
         for (const auto& a : args) cmd += " " + Quote(a);
@@ -61,7 +62,7 @@ protected:
 
 TEST_F(FirstApp, TheReadmesStepsPackAndRunTheExampleStrictlyInBothModes) {
     const std::string packed = (scratch_ / "packed").string();
-    const Run pack = Tool("bundletool", {"app", kHello.string(), "--out", packed});
+    const ToolRun pack = Tool("bundletool", {"app", kHello.string(), "--out", packed});
     ASSERT_EQ(pack.status, 0) << pack.out;
     for (const char* bundle : {"lua/sys/init.lua.bytes", "lua/game/hellolayer.lua.bytes", "i6/prefabs/layers/hellolayer.prefab",
                                "StreamingAssets", "filelist", "filesign"})
@@ -76,7 +77,7 @@ TEST_F(FirstApp, TheReadmesStepsPackAndRunTheExampleStrictlyInBothModes) {
         SCOPED_TRACE(m.name);
         std::vector<std::string> args = {"run", kHello.string(), "--packed", packed, "--data", Data(), "--frames", "30", "--strict"};
         args.insert(args.end(), m.extra.begin(), m.extra.end());
-        const Run r = Tool("player", args);
+        const ToolRun r = Tool("player", args);
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(testsupport::ErrorAndWarningLines(r.out), std::vector<std::string>{}) << r.out;
         for (const char* line : {"LUA: hello: scripts are running", "LUA: hello: layer opened: HelloLayer",
@@ -89,7 +90,7 @@ TEST_F(FirstApp, AnUpdateTreeHoldsTheAppAndItsUpdateFolder) {
     const fs::path app = Copy("hello");
     testsupport::Put(app / "Update/common/hello/news.txt", "news");
     const fs::path tree = scratch_ / "update";
-    const Run r = Tool("bundletool", {"update", app.string(), tree.string()});
+    const ToolRun r = Tool("bundletool", {"update", app.string(), tree.string()});
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* file : {"common/hello/news.txt.bytes", "lua/sys/start.lua.bytes", "filelist", "filesign"})
         EXPECT_TRUE(fs::exists(tree / file)) << file;
@@ -110,7 +111,7 @@ TEST_F(FirstApp, MistakesAreOneLineWithADocumentedStatus) {
         std::vector<std::string> args;  // APP, PACKED and DATA stand for the folders
         int status;
         std::string line;  // what the one line says
-        bool logged;       // a logged error or warning line, the first of the run (else the player's only line)
+        bool logged;       // one line of a run's log (else the player's own line, with at most the summary after it)
     };
     const std::string scene = testsupport::Slurp(kHello / "scene.json");
     std::string unknownComponent = scene;
@@ -125,7 +126,7 @@ TEST_F(FirstApp, MistakesAreOneLineWithADocumentedStatus) {
         {"missing packed folder", nullptr, {"run", "APP", "--packed", "/no/such/packed"}, 2,
          "packed folder '/no/such/packed' does not exist", false},
         {"scene that does not parse", put("scene.json", "[\n  {\"name\": }\n]"), strict, 2, "is not valid JSON: line 2, column 12", false},
-        {"scene without its objects", put("scene.json", "[]"), strict, 1, "has no \"GameManager\" object", true},
+        {"scene without its objects", put("scene.json", "[]"), strict, 1, "has no \"GameManager\" object", false},
         {"missing boot script", [](const fs::path& app) { fs::remove(app / "Lua/sys/Init.lua"); }, with({"--editor"}), 1,
          "Lua boot script sys/Init.lua not found", true},
         {"syntax error in a script", put("Lua/game/HelloLayer.lua", "HelloLayer = {\n"), with({"--editor"}), 1, "HelloLayer.lua", true},
@@ -142,15 +143,18 @@ TEST_F(FirstApp, MistakesAreOneLineWithADocumentedStatus) {
         if (c.breakIt) c.breakIt(app);
         std::vector<std::string> args = c.args;
         for (auto& a : args) a = a == "APP" ? app.string() : a == "PACKED" ? packed : a == "DATA" ? Data() : a;
-        const Run r = Tool("player", args);
+        const ToolRun r = Tool("player", args);
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
         if (c.logged) {
-            const auto bad = testsupport::ErrorAndWarningLines(r.out);
-            ASSERT_FALSE(bad.empty()) << r.out;
-            EXPECT_NE(bad.front().find(c.line), std::string::npos) << "the first error or warning line says it\n" << r.out;
+            std::istringstream in(r.out);
+            int saying = 0;
+            for (std::string l; std::getline(in, l);) saying += l.find(c.line) != std::string::npos;
+            EXPECT_EQ(saying, 1) << "one line of the run's log says it\n" << r.out;
         } else {
-            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+            const auto lines = std::count(r.out.begin(), r.out.end(), '\n');
+            const bool summary = r.out.find("\nplayer: 10 frames, ") != std::string::npos;
+            EXPECT_EQ(lines, summary ? 2 : 1) << r.out;
         }
     }
 }
