@@ -30,7 +30,7 @@ bash examples/demo/update_server.sh start "$data/update-server"
 
 set +e
 VOSSA_DEMO_GAME_PORT=$(cat "$data/game_port") VOSSA_DEMO_UPDATE_URL=$(cat "$data/update-server/url") \
-  ./build/bin/player run examples/demo --data "$data/app-data" --seconds "${DEMO_SECONDS:-3}" "$@" 2>&1 \
+  ./build/bin/player run examples/demo --packed build/examples/demo/StreamingAssets --data "$data/app-data" --seconds "${DEMO_SECONDS:-3}" "$@" 2>&1 \
   | tee "$data/player.log"
 status=${PIPESTATUS[0]}
 set -e

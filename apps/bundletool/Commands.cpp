@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/BundleUtils.h"
 #include "content/ContentSettings.h"
 #include "content/EncryptedBundleTrailer.h"
 #include "core/MD5Helper.h"
@@ -145,6 +146,125 @@ Bytes Key(bool script) {
     return PlatformPlugin::GetDllVersion(bytes, static_cast<int>(bytes.size()));
 }
 
+// The enciphered form of a plain bundle, checked back through the loader's steps: trailer,
+// decipher, the same bundle.
+Bytes Encipher(const Bytes& plain, const std::string& bundlePath, const std::string& what) {
+    const std::string path = engine::bundle::Lower(bundlePath);
+    const bool script = path.starts_with("lua/");
+    if (!script && path.find("/card_h/") == std::string::npos)
+        throw ToolError("only bundle paths beginning lua/ or holding /card_h/ are read enciphered, not " + bundlePath);
+    const auto slash = path.find_last_of('/');
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (fileName.empty() || fileName.size() > 255) throw ToolError("the file name of " + bundlePath + " must have 1 to 255 bytes");
+
+    CheckBundle(plain, what);
+    const Bytes key = Key(script);
+    Bytes cipher = PlatformPlugin::BlowfishEncrypt(key, static_cast<int>(key.size()), plain, static_cast<int>(plain.size()),
+                                                   PlatformPlugin::BlowfishMode::CBC);
+    EncryptedBundleTrailer::Append(cipher, fileName, Settings::kTrailerNameXor);
+
+    const auto trailer = EncryptedBundleTrailer::Read(cipher, fileName, Settings::kTrailerNameXor);
+    if (trailer.status != EncryptedBundleTrailer::Status::Enciphered) throw ToolError(bundlePath + ": the trailer does not read back");
+    const Bytes back = PlatformPlugin::BlowfishDecrypt(key, static_cast<int>(key.size()), std::span(cipher).first(trailer.payloadLength),
+                                                       static_cast<int>(trailer.payloadLength), PlatformPlugin::BlowfishMode::CBC);
+    if (back.size() < plain.size() || !std::equal(plain.begin(), plain.end(), back.begin()) ||
+        !std::all_of(back.begin() + static_cast<std::ptrdiff_t>(plain.size()), back.end(), [](std::uint8_t b) { return b == 0; }))
+        throw ToolError(bundlePath + ": deciphering does not give the bundle back");
+    CheckBundle(back, bundlePath);
+    return cipher;
+}
+
+// The files below a folder, relative and sorted; none when the folder is missing.
+std::vector<std::string> FilesBelow(const fs::path& folder, std::string_view suffix = {}) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return files;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string rel = it->path().lexically_relative(folder).generic_string();
+        if (rel.ends_with(suffix)) files.push_back(std::move(rel));
+    }
+    if (ec) throw ToolError("cannot list " + folder.string() + ": " + ec.message());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes one bundle of the app's content and remembers its path for the manifest.
+class AppPacker {
+public:
+    AppPacker(fs::path app, fs::path out) : app_(std::move(app)), out_(std::move(out)) {}
+
+    // Lua/<path>.lua: lua/<path, lower case>.lua.bytes, enciphered under the script key.
+    void Scripts() {
+        for (const auto& rel : FilesBelow(app_ / "Lua", ".lua")) {
+            const std::string path = engine::bundle::Lower("lua/" + rel + ".bytes");
+            const Bytes plain = Bundle(FileNameOf(path), engine::AssetKind::Text, app_ / "Lua" / rel);
+            Put(path, Encipher(plain, path, (app_ / "Lua" / rel).string()));
+        }
+    }
+    // Resources/Prefabs/<path>: the bundle the UI loads for "Prefabs/<path>", on the device folder.
+    void Templates() {
+        for (const auto& rel : FilesBelow(app_ / "Resources" / "Prefabs", ".prefab")) {
+            const std::string path = engine::bundle::Lower(Com::Vossa::Framework::Utils::BundleUtils::ResPath("Prefabs/" + rel));
+            Put(path, Bundle(FileNameOf(path), engine::AssetKind::Prefab, app_ / "Resources" / "Prefabs" / rel));
+        }
+    }
+    // FOLDER/<path>: <path, lower case>.bytes, one asset of the file's kind (Content/, Update/).
+    void Plain(const fs::path& folder) {
+        for (const auto& rel : FilesBelow(folder)) {
+            const std::string path = engine::bundle::Lower(rel + ".bytes");
+            Put(path, Bundle(FileNameOf(path), KindOfName(rel), folder / rel));
+        }
+    }
+    // The manifest of the bundles written so far.
+    void WriteManifest() {
+        if (!paths_.empty()) Manifest((out_ / "StreamingAssets").string(), paths_);
+    }
+    void Finish(const ListOptions& list) {
+        FileList((out_ / "filelist").string(), out_.string(), list.flags);
+        FileSign((out_ / "filesign").string(), list.sign.empty() ? SignatureOf((out_ / "filelist").string()) : list.sign);
+    }
+
+private:
+    static Bytes Bundle(const std::string& asset, engine::AssetKind kind, const fs::path& file) {
+        Bytes bytes;
+        try {
+            bytes = engine::bundle::Write({{asset, kind, ReadFile(file)}});
+        } catch (const std::invalid_argument& e) {
+            throw ToolError(file.string() + ": " + e.what());
+        }
+        CheckBundle(bytes, file.string());
+        return bytes;
+    }
+    void Put(const std::string& path, const Bytes& bytes) {
+        WriteFile(out_ / path, bytes);
+        paths_.push_back(path);
+    }
+
+    fs::path app_;
+    fs::path out_;
+    std::vector<std::string> paths_;
+};
+
+void PackAppInto(const std::string& app, const std::string& out, const ListOptions& list, bool update) {
+    std::error_code ec;
+    if (!fs::is_directory(app, ec)) throw ToolError("no such app folder: " + app);
+    AppPacker packer(app, out);
+    packer.Scripts();
+    packer.Templates();
+    packer.Plain(fs::path(app) / "Content");
+    // An update's own files are read by their paths; the manifest stays the app's, so an update
+    // that adds files leaves the built-in manifest as it was.
+    packer.WriteManifest();
+    if (update) packer.Plain(fs::path(app) / "Update");
+    packer.Finish(list);
+}
+
 }  // namespace
 
 void Pack(const std::string& out, const std::vector<std::string>& inputs) {
@@ -190,32 +310,9 @@ void Manifest(const std::string& out, const std::vector<std::string>& bundles) {
 }
 
 void Encrypt(const std::string& in, const std::string& out, const std::string& bundlePath) {
-    const std::string path = engine::bundle::Lower(bundlePath);
-    const bool script = path.starts_with("lua/");
-    if (!script && path.find("/card_h/") == std::string::npos)
-        throw ToolError("only bundle paths beginning lua/ or holding /card_h/ are read enciphered, not " + bundlePath);
-    const auto slash = path.find_last_of('/');
-    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (fileName.empty() || fileName.size() > 255) throw ToolError("the file name of " + bundlePath + " must have 1 to 255 bytes");
-
-    const Bytes plain = ReadFile(in);
-    CheckBundle(plain, in);
-    const Bytes key = Key(script);
-    Bytes cipher = PlatformPlugin::BlowfishEncrypt(key, static_cast<int>(key.size()), plain, static_cast<int>(plain.size()),
-                                                   PlatformPlugin::BlowfishMode::CBC);
-    EncryptedBundleTrailer::Append(cipher, fileName, Settings::kTrailerNameXor);
+    const Bytes cipher = Encipher(ReadFile(in), bundlePath, in);
     WriteFile(out, cipher);
-
-    // Back through the loader's steps: trailer, decipher, the same bundle.
-    const Bytes written = ReadFile(out);
-    const auto trailer = EncryptedBundleTrailer::Read(written, fileName, Settings::kTrailerNameXor);
-    if (trailer.status != EncryptedBundleTrailer::Status::Enciphered) throw ToolError(out + ": the trailer does not read back");
-    const Bytes back = PlatformPlugin::BlowfishDecrypt(key, static_cast<int>(key.size()), std::span(written).first(trailer.payloadLength),
-                                                       static_cast<int>(trailer.payloadLength), PlatformPlugin::BlowfishMode::CBC);
-    if (back.size() < plain.size() || !std::equal(plain.begin(), plain.end(), back.begin()) ||
-        !std::all_of(back.begin() + static_cast<std::ptrdiff_t>(plain.size()), back.end(), [](std::uint8_t b) { return b == 0; }))
-        throw ToolError(out + ": deciphering does not give the bundle back");
-    CheckBundle(back, out);
+    if (ReadFile(out) != cipher) throw ToolError(out + ": the enciphered bundle does not read back");
 }
 
 void FileList(const std::string& out, const std::string& root, const std::vector<std::string>& flagArgs) {
@@ -263,5 +360,8 @@ void FileSign(const std::string& out, const std::string& text) {
 }
 
 std::string SignatureOf(const std::string& file) { return Com::Vossa::Framework::Utils::MD5Helper::GetMd5Hash(ReadFile(file)); }
+
+void PackApp(const std::string& app, const std::string& out, const ListOptions& list) { PackAppInto(app, out, list, false); }
+void PackUpdate(const std::string& app, const std::string& out, const ListOptions& list) { PackAppInto(app, out, list, true); }
 
 }  // namespace bundletool

@@ -24,4 +24,15 @@ void FileList(const std::string& out, const std::string& root, const std::vector
 void FileSign(const std::string& out, const std::string& text);
 std::string SignatureOf(const std::string& file);
 
+// What app and update add to the file list: PATH=FLAG flags, and a signature text in place of
+// the list's MD5 (empty: the MD5).
+struct ListOptions {
+    std::vector<std::string> flags;
+    std::string sign;
+};
+// app APP [--out DIR]: the app's built-in content, as the engine reads it from StreamingAssets.
+void PackApp(const std::string& app, const std::string& out, const ListOptions& list);
+// update APP DIR: the same and APP/Update/, for a content server.
+void PackUpdate(const std::string& app, const std::string& out, const ListOptions& list);
+
 }  // namespace bundletool

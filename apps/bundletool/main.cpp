@@ -1,4 +1,5 @@
 // bundletool: builds the app's content files (see kUsage).
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,8 +47,48 @@ constexpr const char* kUsage =
     "      The hot update's signature: a bundle holding the text asset \"filesign\": TEXT, or the\n"
     "      MD5 of FILE (normally the file list).\n"
     "\n"
+    "  app APP [--out DIR] [--flag PATH=FLAG]... [--sign TEXT]\n"
+    "      Packs the app folder APP into DIR (default APP/StreamingAssets), the folder the player\n"
+    "      reads built-in content from (player run APP --packed DIR):\n"
+    "        Lua/<path>.lua            lua/<path, lower case>.lua.bytes, enciphered (encrypt)\n"
+    "        Resources/Prefabs/<path>  i6/prefabs/<path, lower case>, the template bundles\n"
+    "        Content/<path>            <path, lower case>.bytes, e.g. the shader list\n"
+    "                                  Content/common/Shaders/shaderlist.txt\n"
+    "        StreamingAssets           the manifest of those bundles\n"
+    "        filelist, filesign        the file list of everything below DIR and its signature\n"
+    "      Files already in DIR stay and are listed. --flag and --sign as for filelist and\n"
+    "      filesign --text.\n"
+    "\n"
+    "  update APP DIR [--flag PATH=FLAG]... [--sign TEXT]\n"
+    "      A hot update's content tree for a content server: what app packs, plus each file\n"
+    "      of APP/Update/<path> as the bundle <path, lower case>.bytes (not in the manifest; read\n"
+    "      by path), with the file list and signature. Serve DIR as it is; the scripts set its\n"
+    "      URL as UpdateManager's UpdateUri.\n"
+    "\n"
     "  --help\n"
     "      This text.\n";
+
+// [--out DIR] [--flag PATH=FLAG]... [--sign TEXT]; false (and the reason) on anything else.
+bool AppOptions(const std::vector<std::string>& args, std::size_t from, bool withOut, std::string& out,
+                bundletool::ListOptions& list, std::string& why) {
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool known = a == "--flag" || a == "--sign" || (withOut && a == "--out");
+        if (!known) {
+            why = "unknown argument '" + a + "'";
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            why = a + " needs a value";
+            return false;
+        }
+        const std::string& v = args[++i];
+        if (a == "--out") out = v;
+        else if (a == "--flag") list.flags.push_back(v);
+        else list.sign = v;
+    }
+    return true;
+}
 
 int Usage(const std::string& why) {
     std::cerr << "bundletool: " << why << "\n\n" << kUsage;
@@ -82,6 +123,15 @@ int main(int argc, char** argv) {
         } else if (command == "filesign") {
             if (rest.size() != 3 || (rest[1] != "--text" && rest[1] != "--of")) return Usage("filesign needs OUT and --text TEXT or --of FILE");
             bundletool::FileSign(rest[0], rest[1] == "--text" ? rest[2] : bundletool::SignatureOf(rest[2]));
+        } else if (command == "app" || command == "update") {
+            const bool app = command == "app";
+            if (rest.size() < (app ? 1u : 2u)) return Usage(app ? "app needs APP" : "update needs APP and DIR");
+            std::string out = app ? (std::filesystem::path(rest[0]) / "StreamingAssets").string() : rest[1];
+            bundletool::ListOptions list;
+            std::string why;
+            if (!AppOptions(rest, app ? 1 : 2, app, out, list, why)) return Usage(command + ": " + why);
+            if (app) bundletool::PackApp(rest[0], out, list);
+            else bundletool::PackUpdate(rest[0], out, list);
         } else {
             return Usage("unknown command '" + command + "'");
         }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo's content server for the hot update.
-#   update_server.sh start DIR   builds the update into DIR/content (the demo's built-in bundles
-#                                plus the bundles of examples/demo/Update/, with a new file list
-#                                and signature), serves it with nginx on 127.0.0.1 and a free port,
+#   update_server.sh start DIR   builds the update into DIR/content (bundletool update: the demo's
+#                                packed content plus the bundles of examples/demo/Update/, with a
+#                                new file list and signature), serves it with nginx on 127.0.0.1
+#                                and a free port,
 #                                and writes the base URL to DIR/url (file:// when nginx is missing)
 #   update_server.sh stop DIR    ends that nginx (and its watchdog) by their pids
 set -euo pipefail
@@ -13,13 +14,7 @@ tool=${VOSSA_BUNDLETOOL:-./build/bin/bundletool}
 case $action in
 start)
   mkdir -p "$dir/content" "$dir/nginx"
-  cp -r examples/demo/StreamingAssets/. "$dir/content/"
-  for text in examples/demo/Update/*.txt; do
-    name=$(basename "$text")
-    "$tool" pack "$dir/content/common/demo/$name.bytes" "$name.bytes=$text" > /dev/null
-  done
-  "$tool" filelist "$dir/content/filelist" "$dir/content" > /dev/null
-  "$tool" filesign "$dir/content/filesign" --of "$dir/content/filelist" > /dev/null
+  "$tool" update examples/demo "$dir/content" > /dev/null
   if [[ ! -x /usr/sbin/nginx ]]; then
     echo "file://$dir/content/" > "$dir/url"
     exit 0

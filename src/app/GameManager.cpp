@@ -19,6 +19,7 @@
 #include "app/ioo.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -305,6 +306,7 @@ void GameManager::InitLua(const std::string& functionName) {
     }
     host.CallFunction(functionName);
     Debugger::Log("GameManager.InitLua finished!", true);
+    engine::Engine::NoteScriptsStarted();
 }
 
 void GameManager::Reload() {

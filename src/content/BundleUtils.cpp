@@ -75,7 +75,7 @@ std::string BundleUtils::StreamingDataPath() {
         case engine::PlatformKind::IOS: return engine::Application::dataPath() + "/Raw/";
         case engine::PlatformKind::Editor: break;
     }
-    return engine::Application::dataPath() + "/StreamingAssets/";
+    return engine::Application::streamingAssetsPath() + "/";
 }
 
 std::string BundleUtils::RealPath(const std::string& path) {

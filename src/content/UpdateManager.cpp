@@ -251,6 +251,14 @@ void UpdateManager::EndCheck(const CallbackIntFloat& callback, int code, float s
 }
 
 void UpdateManager::CheckUpdate(const CallbackIntFloat& callback) {
+    // The answer 0 looks like "up to date"; in the editor say once why it is not asked.
+    static bool editorNoticeLogged = false;
+    if (!BundleUtils::isHotUpdate() && engine::Application::isEditor() && !editorNoticeLogged) {
+        editorNoticeLogged = true;
+        Debugger::Log("UpdateManager CheckUpdate: hot update is off in editor mode and the check answers 0; "
+                      "set \"forceUpdate\": true in the fields of GameManager in scene.json to check in editor mode",
+                      true);
+    }
     if (!BundleUtils::isHotUpdate() || isUpdating) {
         Report(callback, 0, 0, 0);
         return;

@@ -11,6 +11,7 @@
 #include "core/TextForm.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/TypeBuilder.h"
 
 namespace {
@@ -100,7 +101,8 @@ void GameConfig::LoadCallback(std::string_view text) {
     }
     Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
-        Debugger::LogError("LoadCallback pobjConfig null");
+        const std::string why = root.is_discarded() ? engine::JsonParseFailure(text) : "line 1, column 1: not a JSON object";
+        Debugger::LogError("LoadCallback pobjConfig null ({0}, {1})", std::string(configFile), why);
         return;
     }
 

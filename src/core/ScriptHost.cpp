@@ -529,10 +529,17 @@ std::optional<std::vector<Variant>> ScriptHost::TableValues(std::string_view dot
 
 void ScriptHost::Start() {
     std::shared_ptr<Life> life = life_;  // a boot script may reload, destroying this host
-    DoFile("sys/Init.lua");
-    for (std::string_view name : kBootFunctions) {
-        if (!life->alive || !state_) return;
-        GetFunction(name);
+    // Without the first boot script each of its functions would be reported missing in turn;
+    // one line says what is wrong and where it was looked for.
+    if (!ContentAccess::Get().LoadLuaBytes("sys/Init.lua")) {
+        Debugger::LogError("Lua boot script sys/Init.lua not found (Lua/sys/Init.lua in editor mode, "
+                           "lua/sys/init.lua.bytes among the packed bundles); the boot goes on without it");
+    } else {
+        DoFile("sys/Init.lua");
+        for (std::string_view name : kBootFunctions) {
+            if (!life->alive || !state_) return;
+            GetFunction(name);
+        }
     }
     if (!life->alive || !state_) return;
     if (const Cached* traceback = Lookup("traceback")) state_->SetMessageHandler(traceback->function);

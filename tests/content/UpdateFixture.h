@@ -44,10 +44,11 @@ inline void WriteFile(const fs::path& path, std::string_view bytes) { testsuppor
 inline std::string Bundletool() { return std::string(VOSSA_BINARY_DIR) + "/bin/bundletool"; }
 
 // A folder of content with the hot update's file list and signature, as the content build
-// publishes it (the bundle tool writes both).
+// publishes it: `bundletool app APP --out ROOT` for an app's built-in folder, `bundletool update`
+// (of an app folder without sources of its own) for a content server's tree.
 class ContentTree {
 public:
-    explicit ContentTree(fs::path root) : root_(std::move(root)) { fs::create_directories(root_); }
+    explicit ContentTree(fs::path root, fs::path app = {}) : root_(std::move(root)), app_(std::move(app)) { fs::create_directories(root_); }
 
     const fs::path& root() const { return root_; }
     void Put(const std::string& rel, std::string_view bytes) const { WriteFile(root_ / rel, bytes); }
@@ -56,14 +57,13 @@ public:
 
     // Writes "filelist" (with PATH=FLAG flags) and "filesign" (the list's MD5, or `sign`).
     void Publish(const std::vector<std::string>& flags = {}, const std::string& sign = {}) const {
-        std::vector<std::string> args = {Bundletool(), "filelist", (root_ / "filelist").string(), root_.string()};
-        args.insert(args.end(), flags.begin(), flags.end());
-        ASSERT_EQ(RunProgram(args), 0) << "bundletool filelist";
-        if (sign.empty()) {
-            ASSERT_EQ(RunProgram({Bundletool(), "filesign", (root_ / "filesign").string(), "--of", (root_ / "filelist").string()}), 0);
-        } else {
-            ASSERT_EQ(RunProgram({Bundletool(), "filesign", (root_ / "filesign").string(), "--text", sign}), 0);
-        }
+        const fs::path source = app_.empty() ? fs::path(root_.string() + ".source") : app_;
+        fs::create_directories(source);
+        std::vector<std::string> args = {Bundletool(), "update", source.string(), root_.string()};
+        if (!app_.empty()) args = {Bundletool(), "app", app_.string(), "--out", root_.string()};
+        for (const auto& flag : flags) args.insert(args.end(), {"--flag", flag});
+        if (!sign.empty()) args.insert(args.end(), {"--sign", sign});
+        ASSERT_EQ(RunProgram(args), 0) << "bundletool " << args[1];
     }
     // Writes a file list bundle with exactly this JSON text (for lists the tool would not write).
     void PublishRawList(const std::string& json, const std::string& sign) const {
@@ -86,6 +86,7 @@ public:
 
 private:
     fs::path root_;
+    fs::path app_;
 };
 
 struct Report {
@@ -176,7 +177,7 @@ protected:
     }
 
     // The app's built-in content: the files, their list and signature in StreamingAssets.
-    ContentTree BuiltIn() const { return ContentTree(appFolder_ / "StreamingAssets"); }
+    ContentTree BuiltIn() const { return ContentTree(appFolder_ / "StreamingAssets", appFolder_); }
 
     fs::path UpdateFolder() const { return dataFolder_ / "update"; }
     fs::path TempUpdateFolder() const { return dataFolder_ / "temp" / "update"; }

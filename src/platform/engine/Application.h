@@ -11,7 +11,7 @@ class Application {
 public:
     // The app folder (its Resources/, StreamingAssets/, scene.json live here).
     static const std::string& dataPath();
-    // APP/StreamingAssets: built-in asset bundles.
+    // APP/StreamingAssets, or the packed folder the settings name: built-in asset bundles.
     static const std::string& streamingAssetsPath();
     // The writable data folder of this app.
     static const std::string& persistentDataPath();

@@ -501,6 +501,42 @@ struct Param {
 
 namespace detail {
 
+// Type names for the scripts' reference, finer than the kinds that error messages give.
+template <class U>
+struct DocType {
+    static std::string Name() { return Param<U>::Name(); }
+};
+template <class P>
+std::string DocName() {
+    using U = std::remove_cvref_t<P>;
+    if constexpr (std::is_void_v<U>) {
+        return {};
+    } else if constexpr (kObjectType<U>) {
+        return ObjectName<U>();
+    } else {
+        return DocType<U>::Name();
+    }
+}
+template <class T>
+struct DocType<std::vector<T>> {
+    static std::string Name() { return std::is_same_v<T, std::uint8_t> ? std::string("bytes") : "list<" + DocName<T>() + ">"; }
+};
+template <class T>
+struct DocType<std::optional<T>> {
+    static std::string Name() { return DocName<T>() + " or nil"; }
+};
+template <class R, class... A>
+struct DocType<std::function<R(A...)>> {
+    static std::string Name() {
+        std::string s = "function(";
+        bool first = true;
+        ((s += first ? "" : ", ", s += DocName<A>(), first = false), ...);
+        s += ")";
+        if constexpr (!std::is_void_v<R>) s += " -> " + DocName<R>();
+        return s;
+    }
+};
+
 template <class... P>
 struct Params {
     static constexpr size_t N = sizeof...(P);
@@ -525,6 +561,16 @@ struct Params {
         bool first = true;
         ((Param<P>::kOut ? void() : (s += first ? "" : ", ", s += Param<P>::Name(), first = false, void())), ...);
         return s + ")";
+    }
+    static std::vector<std::string> ArgTypes() {
+        std::vector<std::string> out;
+        ((Param<P>::kOut ? void() : out.push_back(DocName<P>())), ...);
+        return out;
+    }
+    static std::vector<std::string> OutTypes() {
+        std::vector<std::string> out;
+        ((Param<P>::kOut ? out.push_back(DocName<P>()) : void()), ...);
+        return out;
     }
     static int Match(const CallArgs& a, int minArgs) {
         int n = a.Count();
@@ -658,6 +704,14 @@ void AddOverload(MethodInfo& m, F f, std::vector<Variant> defaults, TypeList<P..
     o.maxArgs = in;
     o.minArgs = in - static_cast<int>(defaults.size());
     o.signature = &Ps::Signature;  // late: parameter types may register after this one
+    o.argTypes = &Ps::ArgTypes;
+    o.outTypes = &Ps::OutTypes;
+    if constexpr (kWithSelf) {
+        o.resultType = &DocName<std::invoke_result_t<F&, T*, P...>>;
+    } else {
+        o.resultType = &DocName<std::invoke_result_t<F&, P...>>;
+    }
+    o.defaults = defaults;
     o.match = [](const MethodInfo::Overload& self, const CallArgs& a) { return Ps::Match(a, self.minArgs); };
     o.target = std::make_shared<Bound<F>>(Bound<F>{std::move(f), std::move(defaults)});
     o.invoke = [](const MethodInfo::Overload& self, void* object, const CallArgs& a, CallResults& r) {

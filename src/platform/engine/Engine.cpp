@@ -2,13 +2,18 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeRegistry.h"
 #include "platform/engine/detail/World.h"
 
 namespace engine {
@@ -50,6 +55,7 @@ void World::ResetValues() {
     deltaTime = unscaledDeltaTime = 0;
     timeScale = 1;
     frameCount = 0;
+    scriptsStarted = false;
     targetFrameRate = -1;
     screenWidth = 1080;
     screenHeight = 1920;
@@ -76,6 +82,7 @@ void World::ApplySettings(AppSettings s) {
     std::error_code ec;
     if (s.appFolder.empty()) s.appFolder = std::filesystem::current_path(ec);
     s.appFolder = std::filesystem::absolute(s.appFolder, ec).lexically_normal();
+    if (!s.packedFolder.empty()) s.packedFolder = std::filesystem::absolute(s.packedFolder, ec).lexically_normal();
     if (s.dataFolder.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path(ec) / "vossa-engine-XXXXXX").string();
         if (mkdtemp(pattern.data())) {
@@ -97,7 +104,7 @@ void World::ApplySettings(AppSettings s) {
         return t;
     };
     dataPath = text(s.appFolder);
-    streamingAssetsPath = text(s.appFolder / "StreamingAssets");
+    streamingAssetsPath = text(s.packedFolder.empty() ? s.appFolder / "StreamingAssets" : s.packedFolder);
     persistentDataPath = text(s.dataFolder);
     temporaryCachePath = text(s.cacheFolder);
     productName = s.productName;
@@ -334,6 +341,9 @@ bool Engine::InFrame() { return W().inFrame; }
 
 bool Engine::HasQuit() { return W().quit; }
 
+void Engine::NoteScriptsStarted() { W().scriptsStarted = true; }
+bool Engine::ScriptsStarted() { return W().scriptsStarted; }
+
 void Engine::SetApplicationPause(bool paused) {
     std::vector<Ref<Component>> awake;
     for (Component* c : W().components) {
@@ -354,6 +364,32 @@ void Engine::SetApplicationFocus(bool focused) {
     }
 }
 
+namespace {
+
+// A component whose type is not registered is skipped with a warning; its place in the scene
+// file goes with it (kPlaceKey), since the tree alone no longer knows where it came from.
+void MarkUnknownComponents(nlohmann::json& scene, std::string_view text, const std::string& file) {
+    std::map<std::string, int> seen;
+    std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& node) {
+        if (auto it = node.find("components"); it != node.end()) {
+            for (auto& spec : *it) {
+                const std::string type = spec["type"].get<std::string>();
+                const int n = seen[type]++;
+                if (type == "Transform") continue;
+                const TypeInfo* info = TypeRegistry::Global().Find(type);
+                if (info && info->addComponent) continue;
+                const std::string place = JsonMemberPlace(text, "type", type, n);
+                if (!place.empty()) spec[detail::kPlaceKey] = file + ", " + place;
+            }
+        }
+        if (auto it = node.find("children"); it != node.end())
+            for (auto& child : *it) walk(child);
+    };
+    for (auto& tree : scene) walk(tree);
+}
+
+}  // namespace
+
 bool Engine::LoadScene(const std::filesystem::path& file, std::string* error) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
@@ -361,8 +397,9 @@ bool Engine::LoadScene(const std::filesystem::path& file, std::string* error) {
     };
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail("cannot read scene file " + file.string());
-    nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-    if (scene.is_discarded()) return fail("scene file " + file.string() + " is not valid JSON");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    nlohmann::json scene = nlohmann::json::parse(text, nullptr, false);
+    if (scene.is_discarded()) return fail("scene file " + file.string() + " is not valid JSON: " + JsonParseFailure(text));
     if (!scene.is_array()) return fail("scene file " + file.string() + " must hold a JSON array of objects");
     for (std::size_t i = 0; i < scene.size(); ++i) {
         std::string why;
@@ -370,6 +407,7 @@ bool Engine::LoadScene(const std::filesystem::path& file, std::string* error) {
             return fail("scene file " + file.string() + ": object " + std::to_string(i) + ": " + why);
         }
     }
+    MarkUnknownComponents(scene, text, file.string());
     World& w = W();
     if (w.quit || w.quitting) return fail("the application has quit");
     const std::string name = file.stem().string();

@@ -23,6 +23,7 @@ struct AppSettings {
     std::filesystem::path appFolder;   // Application::dataPath; empty: the current directory
     std::filesystem::path dataFolder;  // persistentDataPath; empty: a fresh temporary folder
     std::filesystem::path cacheFolder; // temporaryCachePath; empty: dataFolder/"TemporaryCache"
+    std::filesystem::path packedFolder; // streamingAssetsPath; empty: appFolder/"StreamingAssets"
     PlatformKind platform = PlatformKind::Android;
     std::string version = "1.0.0";
     std::string productName;           // empty: the app folder's name
@@ -56,6 +57,11 @@ public:
 
     static bool InFrame();
     static bool HasQuit();
+
+    // The app's start-up has run its scripts' start to the end (the player's --strict asks);
+    // Reset forgets it.
+    static void NoteScriptsStarted();
+    static bool ScriptsStarted();
 
     // The host's pause and focus reports: OnApplicationPause / OnApplicationFocus on every awake
     // component of an active object, at once. Main thread.

@@ -82,7 +82,9 @@ GameObject& BuildNode(const nlohmann::json& tree, GameObject* parent, const std:
             std::string why;
             Component* c = type == "Transform" ? &go.transform() : detail::AddComponentByName(go, type, &why);
             if (!c) {
-                Console::Write(LogType::Warning, "Component '" + type + "' on '" + go.name() + "' skipped: " + why);
+                std::string line = "Component '" + type + "' on '" + go.name() + "' skipped: " + why;
+                if (auto at = spec.find(detail::kPlaceKey); at != spec.end()) line += " (" + at->get<std::string>() + ")";
+                Console::Write(LogType::Warning, line);
                 continue;
             }
             if (auto e = spec.find("enabled"); e != spec.end()) c->set_enabled(e->get<bool>());

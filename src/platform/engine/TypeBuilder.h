@@ -213,6 +213,7 @@ private:
         p->isStatic = isStatic;
         p->owner = &info_;
         p->typeName = Conv<V>::kName;
+        p->docType = &detail::DocName<V>;
         p->get = std::move(get);
         p->set = std::move(set);
         info_.properties.push_back(std::move(p));

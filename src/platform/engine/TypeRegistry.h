@@ -77,6 +77,13 @@ struct MethodInfo {
         int minArgs = 0;  // script arguments, self excluded
         int maxArgs = 0;
         std::string (*signature)() = nullptr;  // "(integer, string)", for error messages
+        // For the scripts' reference: the script arguments' types, the result's type (empty for
+        // none), the out-parameters' types (extra results after it), and the defaults of the
+        // trailing arguments.
+        std::vector<std::string> (*argTypes)() = nullptr;
+        std::string (*resultType)() = nullptr;
+        std::vector<std::string> (*outTypes)() = nullptr;
+        std::vector<Variant> defaults;
         // Score of the arguments (higher fits better), or -1 when they do not fit.
         int (*match)(const Overload&, const CallArgs&) = nullptr;
         // self is a pointer to the owner type (null for static methods).
@@ -112,6 +119,7 @@ struct PropertyInfo {
     bool isStatic = false;
     const TypeInfo* owner = nullptr;
     std::string typeName;
+    std::string (*docType)() = nullptr;  // the value's type for the reference ("list<string>", "GameObject")
     std::function<void(void* self, CallResults&)> get;
     std::function<void(void* self, const CallArgs& value)> set;  // null: read-only
     // False for a value that only scenes and templates set (a key or token): the scripts see no

@@ -20,12 +20,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: player run APP [--data DIR] [--frames N | --seconds S] [--editor] [--tap NAME@FRAME]...\n"
+    "usage: player run APP [--packed DIR] [--data DIR] [--frames N | --seconds S] [--editor] [--strict]\n"
+    "                      [--tap NAME@FRAME]...\n"
+    "       player api [--json]\n"
     "       player --help\n"
     "\n"
     "Runs the app in folder APP headless: loads APP/scene.json, runs frames in real time at the\n"
     "app's target frame rate and, at the last frame, quits the app the engine's way.\n"
     "\n"
+    "  --packed DIR   the folder of the app's packed built-in content, as `bundletool app APP\n"
+    "                 --out DIR` writes it; default APP/StreamingAssets\n"
     "  --data DIR     the app's persistent data folder (created when missing); default\n"
     "                 $XDG_DATA_HOME/vossa/<name of APP>, or ~/.local/share/vossa/<name of APP>\n"
     "  --frames N     run N frames, then quit\n"
@@ -35,19 +39,51 @@ constexpr const char* kUsage =
     "  --tap NAME@FRAME\n"
     "                 at frame FRAME (1 is the first), press and release the UI camera's touch\n"
     "                 on the active object NAME (a name or an \"a/b\" path); repeatable\n"
+    "  --strict       end with status 1 when the run logged an error line or the start-up did\n"
+    "                 not reach the end of the scripts' start\n"
     "\n"
-    "Exit status: 0 after a run, 2 for bad usage or a missing or malformed app folder or scene.\n";
+    "`player api` prints every class, member, enum and global the scripts can reach (Markdown;\n"
+    "--json for tools).\n"
+    "\n"
+    "A run ends with one line: \"player: N frames, E errors, W warnings\" (error and warning\n"
+    "lines logged). A scene without a \"GameManager\" object runs, with a warning that nothing\n"
+    "starts; a missing boot script Lua/sys/Init.lua is one error line.\n"
+    "\n"
+    "Exit status: 0 after a run; 1 after a run that --strict fails; 2 for bad usage, a missing\n"
+    "app or packed folder, a missing or malformed scene.json, or a bad host.json.\n";
 
 std::atomic<bool> stopRequested{false};
+
+// The error and warning lines logged while it lives, for the summary line.
+class LineCount {
+public:
+    LineCount() {
+        sink_ = Console::AddSink([this](LogType type, std::string_view) {
+            if (type == LogType::Warning) ++warnings;
+            else if (type != LogType::Log) ++errors;
+        });
+    }
+    ~LineCount() { Console::RemoveSink(sink_); }
+    LineCount(const LineCount&) = delete;
+    LineCount& operator=(const LineCount&) = delete;
+
+    std::atomic<int> errors{0};
+    std::atomic<int> warnings{0};
+
+private:
+    int sink_;
+};
 
 extern "C" void OnStopSignal(int) { stopRequested.store(true); }
 
 struct Options {
     std::string app;
     std::string data;
+    std::string packed;
     std::optional<int> frames;
     std::optional<double> seconds;
     bool editor = false;
+    bool strict = false;
     std::vector<std::pair<std::string, int>> taps;  // (object, frame)
 };
 
@@ -108,8 +144,14 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.seconds = s;
+        } else if (a == "--packed") {
+            const std::string* v = value("--packed");
+            if (!v) return std::nullopt;
+            o.packed = *v;
         } else if (a == "--editor") {
             o.editor = true;
+        } else if (a == "--strict") {
+            o.strict = true;
         } else if (a == "--tap") {
             const std::string* v = value("--tap");
             if (!v) return std::nullopt;
@@ -176,7 +218,7 @@ int RunPlayer(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::string why;
     const auto options = Parse(args, why);
     if (!options) {
-        err << "player: " << why << "\n" << kUsage;
+        err << "player: " << why << " (player --help shows the usage)\n";
         return 2;
     }
     std::error_code ec;
@@ -193,6 +235,10 @@ int RunPlayer(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "player: error: app folder '" << options->app << "' has no scene.json\n";
         return 2;
     }
+    if (!options->packed.empty() && !fs::is_directory(options->packed, ec)) {
+        err << "player: error: packed folder '" << options->packed << "' does not exist (bundletool app APP --out DIR makes it)\n";
+        return 2;
+    }
     const std::string data = options->data.empty() ? DefaultDataFolder(options->app) : options->data;
     if (data.empty()) {
         err << "player: error: no data folder: give --data DIR (HOME is not set)\n";
@@ -206,8 +252,10 @@ int RunPlayer(const std::vector<std::string>& args, std::ostream& out, std::ostr
     AppSettings settings;
     settings.appFolder = options->app;
     settings.dataFolder = data;
+    settings.packedFolder = options->packed;
     settings.platform = options->editor ? PlatformKind::Editor : PlatformKind::Android;
     Engine::Reset(settings);
+    LineCount lines;
     if (!Engine::RunAppStartHooks(&why)) {
         err << "player: error: " << why << "\n";
         return 2;
@@ -216,6 +264,10 @@ int RunPlayer(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "player: error: " << why << "\n";
         return 2;
     }
+
+    if (!GameObject::Find("GameManager"))
+        Console::Write(LogType::Warning, "player: " + scene.string() +
+                                             " has no \"GameManager\" object: the app's start-up and its scripts do not run");
 
     if (!options->taps.empty()) {
         GameObject& driver = GameObject::Create("PlayerTapDriver");
@@ -229,10 +281,22 @@ int RunPlayer(const std::vector<std::string>& args, std::ostream& out, std::ostr
     limits.frames = options->frames;
     limits.seconds = options->seconds;
     limits.stopRequested = &stopRequested;
-    Engine::RunRealTime(limits);
+    const int frames = Engine::RunRealTime(limits);
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
-    return 0;
+
+    std::string summary = "player: " + std::to_string(frames) + " frames, " + std::to_string(lines.errors) + " errors, " +
+                          std::to_string(lines.warnings) + " warnings";
+    int status = 0;
+    if (options->strict) {
+        const char* failed = lines.errors > 0 ? "an error line was logged"
+                             : !Engine::ScriptsStarted() ? "the start-up did not reach the end of the scripts' start"
+                                                         : nullptr;
+        summary += failed ? std::string("; --strict failed: ") + failed : "; --strict passed";
+        status = failed ? 1 : 0;
+    }
+    out << summary << std::endl;
+    return status;
 }
 
 }  // namespace engine

@@ -58,7 +58,8 @@ protected:
     PlayRun Play(const fs::path& app, const std::vector<std::string>& extra) {
         const fs::path out = scratch_.path() / "player.log";
         std::string cmd = "VOSSA_DEMO_GAME_PORT=" + std::to_string(gamePort_) + " VOSSA_DEMO_UPDATE_URL=" + Quote(updateUrl_) + " " +
-                          Quote(std::string(VOSSA_BINARY_DIR) + "/bin/player") + " run " + Quote(app.string()) + " --data " +
+                          Quote(std::string(VOSSA_BINARY_DIR) + "/bin/player") + " run " + Quote(app.string()) + " --packed " +
+                          Quote(std::string(VOSSA_BINARY_DIR) + "/examples/demo/StreamingAssets") + " --data " +
                           Quote((scratch_.path() / ("data" + std::to_string(++runs_))).string()) + " --seconds 4";
         for (const auto& a : extra) cmd += " " + Quote(a);
         cmd += " >" + Quote(out.string()) + " 2>&1";

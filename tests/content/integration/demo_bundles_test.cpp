@@ -1,5 +1,5 @@
 // The demo app as the build leaves it: outside editor mode its scripts boot from the enciphered
-// script bundles in examples/demo/StreamingAssets, with the Lua/ sources out of reach.
+// script bundles the build packs (build/examples/demo/StreamingAssets), with the Lua/ sources out of reach.
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,13 +16,14 @@ class DemoBundles : public testsupport::EngineTest {};
 
 TEST_F(DemoBundles, PlayerBootsTheDemoFromItsBundles) {
     const fs::path demo = fs::path(VOSSA_SOURCE_DIR) / "examples/demo";
-    ASSERT_TRUE(fs::exists(demo / "StreamingAssets/lua/sys/init.lua.bytes")) << "the build makes the demo's bundles (target demo_bundles)";
+    const fs::path packed = fs::path(VOSSA_BINARY_DIR) / "examples/demo/StreamingAssets";
+    ASSERT_TRUE(fs::exists(packed / "lua/sys/init.lua.bytes")) << "the build makes the demo's bundles (target demo_bundles)";
     // A copy without its script sources: whatever runs came from the bundles.
     const fs::path app = root_ / "demo";
     fs::copy(demo, app, fs::copy_options::recursive);
     fs::remove_all(app / "Lua");
     const fs::path log = root_ / "player.log";
-    const std::string command = std::string(VOSSA_BINARY_DIR) + "/bin/player run " + app.string() + " --frames 5 --data " +
+    const std::string command = std::string(VOSSA_BINARY_DIR) + "/bin/player run " + app.string() + " --packed " + packed.string() + " --frames 5 --data " +
                                 (root_ / "data").string() + " > " + log.string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string text = testsupport::Slurp(log);

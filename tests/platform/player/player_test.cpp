@@ -58,26 +58,27 @@ int Lines(const std::string& text) {
 }
 
 const std::string kDemo = std::string(VOSSA_SOURCE_DIR) + "/examples/demo";
+const std::string kDemoPacked = std::string(VOSSA_BINARY_DIR) + "/examples/demo/StreamingAssets";
 
 class PlayerBinary : public testsupport::EngineTest {};
 
 TEST_F(PlayerBinary, RunsTheDemoForThirtyFrames) {
     const fs::path data = root_ / "demo-data";
-    const PlayerRun r = RunPlayerBinary({"run", kDemo, "--frames", "30", "--data", data.string()}, root_);
+    const PlayerRun r = RunPlayerBinary({"run", kDemo, "--packed", kDemoPacked, "--frames", "30", "--data", data.string()}, root_);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testsupport::ErrorAndWarningLines(r.out + r.err), std::vector<std::string>{}) << r.out << r.err;
     EXPECT_TRUE(fs::is_directory(data));
 }
 
 TEST_F(PlayerBinary, RunsForSecondsAndInEditorMode) {
-    const PlayerRun r = RunPlayerBinary({"run", kDemo, "--seconds", "0.2", "--editor", "--data", (root_ / "d").string()}, root_);
+    const PlayerRun r = RunPlayerBinary({"run", kDemo, "--packed", kDemoPacked, "--seconds", "0.2", "--editor", "--data", (root_ / "d").string()}, root_);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testsupport::ErrorAndWarningLines(r.out + r.err), std::vector<std::string>{}) << r.out << r.err;
 }
 
 TEST_F(PlayerBinary, DefaultsItsDataFolderUnderTheUsersDataHome) {
     const fs::path xdg = root_ / "xdg";
-    const PlayerRun r = RunPlayerBinary({"run", kDemo, "--frames", "1"}, root_, "XDG_DATA_HOME=" + Quote(xdg.string()));
+    const PlayerRun r = RunPlayerBinary({"run", kDemo, "--packed", kDemoPacked, "--frames", "1"}, root_, "XDG_DATA_HOME=" + Quote(xdg.string()));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_directory(xdg / "vossa" / "demo"));
     EXPECT_EQ(engine::DefaultDataFolder(kDemo + "/"), engine::DefaultDataFolder(kDemo));

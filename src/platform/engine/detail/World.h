@@ -100,6 +100,7 @@ struct World {
     bool quitRequested = false;
     bool quitting = false;
     bool quit = false;
+    bool scriptsStarted = false;
     std::optional<nlohmann::json> pendingScene;
     std::string pendingSceneName;
     Scene activeScene;
@@ -180,6 +181,9 @@ bool LoadReachability(const AppSettings& settings, std::string* error);
 
 // Builds a validated tree (see Resources.h), naming its root `rootName` when given.
 GameObject& BuildTree(const nlohmann::json& tree, GameObject* parent, const std::string* rootName);
+// A component spec's place in its scene file ("scene.json, line 3, column 20"), set by LoadScene
+// on components it cannot add; the warning that skips them names it.
+inline constexpr const char* kPlaceKey = "@place";
 
 }  // namespace detail
 }  // namespace engine
