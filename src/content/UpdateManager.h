@@ -225,6 +225,8 @@ private:
     // The finishing step's worker, from its start until its results are taken in. Meanwhile the
     // update record on disk is the worker's to write.
     std::shared_ptr<hotupdate::FinishJob> finishJob_;
+    // The threads that write and hash the running hot update's files.
+    std::shared_ptr<hotupdate::StagingWorker> staging_;
 };
 
 }  // namespace Com::Vossa::Framework::Manager
