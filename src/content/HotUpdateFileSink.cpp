@@ -31,17 +31,15 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
 
 // ---- StagingWorker ----
 
-StagingWorker::Lane::Lane(int threads) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
-}
+StagingWorker::Lane::Lane() : thread_([this] { Run(); }) {}
 
 StagingWorker::Lane::~Lane() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    wake_.notify_one();
+    thread_.join();
 }
 
 void StagingWorker::Lane::Post(std::function<void()> task) {
@@ -68,10 +66,7 @@ void StagingWorker::Lane::Run() {
 
 StagingWorker::StagingWorker() = default;
 
-StagingWorker::~StagingWorker() {
-    std::lock_guard lock(syncMutex_);
-    closing_ = true;
-}
+StagingWorker::~StagingWorker() = default;
 
 bool StagingWorker::MakeFolder(const std::string& folder, std::string* error) {
     if (folders_.count(folder)) return true;
@@ -83,43 +78,6 @@ bool StagingWorker::MakeFolder(const std::string& folder, std::string* error) {
     }
     folders_.insert(folder);
     return true;
-}
-
-void StagingWorker::SyncLater(const std::string& path) {
-    {
-        std::lock_guard lock(syncMutex_);
-        if (syncStopped_) return;
-        ++syncsPending_;
-    }
-    syncs_.Post([this, path] { Sync(path); });
-}
-
-void StagingWorker::Sync(const std::string& path) {
-    bool closing = false;
-    {
-        std::lock_guard lock(syncMutex_);
-        closing = closing_;
-    }
-    // The bytes and the size; the name is the finishing step's, with its folder syncs.
-    bool synced = false;
-    const int fd = closing ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        synced = ::fdatasync(fd) == 0;
-        ::close(fd);
-    }
-    {
-        std::lock_guard lock(syncMutex_);
-        if (synced) synced_.insert(path);
-        --syncsPending_;
-    }
-    syncDone_.notify_all();
-}
-
-std::unordered_set<std::string> StagingWorker::TakeSynced() {
-    std::unique_lock lock(syncMutex_);
-    syncStopped_ = true;
-    syncDone_.wait(lock, [&] { return syncsPending_ == 0; });
-    return std::move(synced_);
 }
 
 // ---- StagedFileSink ----
@@ -252,11 +210,8 @@ struct StagedFileSink::State {
             commitError = "cannot move " + stagingPath + " to " + target + ": " + std::strerror(errno);
             return;
         }
-        {
-            std::lock_guard lock(mutex);
-            committed = true;
-        }
-        worker->SyncLater(target);
+        std::lock_guard lock(mutex);
+        committed = true;
     }
 
     // File thread, once the sink is gone.
@@ -281,6 +236,9 @@ StagedFileSink::StagedFileSink(std::shared_ptr<StagingWorker> worker, std::strin
     s.sizeExpected = size;
     s.digest = EVP_MD_CTX_new();
     if (!s.digest || EVP_DigestInit_ex(s.digest, EVP_md5(), nullptr) != 1) s.writeError = "the MD5 digest cannot start";
+    // Made while the request is on its way: making a file waits for the journal when a sync is
+    // committing it, and the body's arrival should not.
+    worker_->Write([s = state_] { s->Open(); });
 }
 
 StagedFileSink::~StagedFileSink() {

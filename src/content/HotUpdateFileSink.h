@@ -20,7 +20,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/engine/DownloadHandler.h"
@@ -31,15 +30,12 @@ class WebRequest;
 
 namespace Com::Vossa::Framework::Manager::hotupdate {
 
-// The threads the sinks of one hot update share: one for the file work, in order (writes,
-// folders, renames), one for the digests, and a few that sync the files already renamed into
-// place, so the finishing step finds them on the device and the renames never wait for a sync.
-// The syncs run side by side because the device serves syncs that arrive together with one
-// flush.
+// The two threads the sinks of one hot update share: one for the file work, in order (writes,
+// folders, renames), one for the digests.
 class StagingWorker {
 public:
     StagingWorker();
-    // Carries out the queued writes and digests (the syncs no longer matter), then ends the threads.
+    // Carries out what is queued, then ends the threads.
     ~StagingWorker();
     StagingWorker(const StagingWorker&) = delete;
     StagingWorker& operator=(const StagingWorker&) = delete;
@@ -49,16 +45,11 @@ public:
 
     // File thread: makes the folder once per worker. False with *error when that fails.
     bool MakeFolder(const std::string& folder, std::string* error);
-    // `path` was renamed into place and is to be synced.
-    void SyncLater(const std::string& path);
-    // Waits for the syncs asked for and answers the paths synced since they were renamed into
-    // place; the others were not (a failed sync leaves its file out). Later requests are dropped.
-    std::unordered_set<std::string> TakeSynced();
 
 private:
     class Lane {
     public:
-        explicit Lane(int threads = 1);
+        Lane();
         ~Lane();
         void Post(std::function<void()> task);
 
@@ -68,21 +59,12 @@ private:
         std::condition_variable wake_;
         std::deque<std::function<void()>> tasks_;
         bool stop_ = false;
-        std::vector<std::thread> threads_;
+        std::thread thread_;
     };
 
-    void Sync(const std::string& path);
-
     std::set<std::string> folders_;  // file thread only
-    std::mutex syncMutex_;
-    std::condition_variable syncDone_;
-    std::unordered_set<std::string> synced_;
-    int syncsPending_ = 0;
-    bool syncStopped_ = false;
-    bool closing_ = false;  // the worker goes: queued syncs are skipped
     // Last: the threads start once everything they use exists, and end first (a digest may still
-    // queue a commit, a commit a sync).
-    Lane syncs_{4};
+    // queue a commit).
     Lane files_;
     Lane digests_;
 };

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <set>
 
-#include "content/HotUpdateFileSink.h"
 #include "core/FileUtils.h"
 #include "core/Util.h"
 
@@ -76,7 +75,7 @@ bool FinishJournal::Pending() const {
 }
 
 bool FinishJournal::Commit(const FinishPlan& plan, const std::vector<std::uint8_t>& sign, const std::vector<std::uint8_t>& list,
-                           std::string* error, const std::unordered_set<std::string>& synced) {
+                           std::string* error) {
     std::error_code ec;
     fs::remove(stageFolder_ + kJournal, ec);
     if (plan.installServerFiles) {
@@ -91,14 +90,11 @@ bool FinishJournal::Commit(const FinishPlan& plan, const std::vector<std::uint8_
         {"recheckPref", plan.recheckPrefKey},
     };
     // The files to move must be on the device, names included, before a journal that vouches for them.
-    std::vector<std::string> paths, unsynced;
+    std::vector<std::string> paths;
     paths.reserve(plan.moves.size());
-    for (const auto& [path, entry] : plan.moves) {
-        paths.push_back(path);
-        if (!synced.count(tempUpdateFolder_ + path)) unsynced.push_back(path);
-    }
-    StartWriting(tempUpdateFolder_, unsynced);
-    for (const auto& path : unsynced)
+    for (const auto& [path, entry] : plan.moves) paths.push_back(path);
+    StartWriting(tempUpdateFolder_, paths);
+    for (const auto& path : paths)
         if (!SyncFile(tempUpdateFolder_ + path, error)) return false;
     if (!SyncFolders(tempUpdateFolder_, paths, error)) return false;
     return WriteFileAtomically(stageFolder_ + kJournal, journal.dump(), error);
@@ -217,8 +213,7 @@ void FinishJob::Run() {
     }
     plan_.installServerFiles = input_.installServerFiles;
     plan_.recheckPrefKey = input_.recheckPrefKey;
-    const std::unordered_set<std::string> synced = input_.staging ? input_.staging->TakeSynced() : std::unordered_set<std::string>();
-    if (!journal_.Commit(plan_, input_.sign, input_.list, &error_, synced)) return;
+    if (!journal_.Commit(plan_, input_.sign, input_.list, &error_)) return;
     if (!journal_.Apply(input_.record, input_.recordFileName, &error_)) return;
     std::error_code ec;
     fs::remove_all(input_.stagingFolder, ec);

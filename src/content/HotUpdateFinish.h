@@ -19,18 +19,14 @@
 //
 // FinishJob runs the whole step on a worker thread so that frames go on meanwhile.
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "content/HotUpdateRecords.h"
 #include "core/ThreadedJob.h"
 
 namespace Com::Vossa::Framework::Manager::hotupdate {
-
-class StagingWorker;
 
 struct FinishPlan {
     std::vector<std::pair<std::string, FileListEntry>> moves;
@@ -46,10 +42,8 @@ public:
 
     bool Pending() const;
     // Stages and commits; false with *error when that fails (nothing is committed then).
-    // `synced`: files of the temp update folder (full paths) already synced since they were
-    // renamed there; every other file to move is synced here.
     bool Commit(const FinishPlan& plan, const std::vector<std::uint8_t>& sign, const std::vector<std::uint8_t>& list,
-                std::string* error, const std::unordered_set<std::string>& synced = {});
+                std::string* error);
     // Carries out the committed journal over `record` (the in-memory update record, or the one on
     // disk at start-up). False with *error when a step fails; the journal stays for the next try.
     bool Apply(RecordTable& record, const std::string& recordFileName, std::string* error);
@@ -77,7 +71,6 @@ public:
         RecordTable record;              // the update record as the main thread holds it
         std::string recordFileName;
         std::string stagingFolder;       // the downloads' staging folder, removed at the end
-        std::shared_ptr<StagingWorker> staging;  // the downloads' worker: which files it synced
     };
 
     FinishJob(FinishJournal journal, Input input);

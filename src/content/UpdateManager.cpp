@@ -785,7 +785,6 @@ engine::Routine UpdateManager::FinishHotUpdate() {
     input.record = updatedFilelist;
     input.recordFileName = updatedFilelistName;
     input.stagingFolder = BundleUtils::TempCachePath() + "update_staging/";
-    input.staging = staging_;
     const bool installServerFiles = input.installServerFiles;
     // Kept by this routine too, so the worker outlives a Reset that forgets the member.
     const std::shared_ptr<FinishJob> job = std::make_shared<FinishJob>(Journal(*this), std::move(input));

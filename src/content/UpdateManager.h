@@ -44,6 +44,10 @@ class WebRequest;
 
 namespace Com::Vossa::Framework::Manager {
 
+namespace hotupdate {
+class StagingWorker;
+}
+
 // The first argument of the hot update's callbacks.
 struct HotUpdateCode {
     static constexpr int CheckFailed = -1;    // CheckUpdate: signature or file list missing, malformed, unsafe or unreachable
