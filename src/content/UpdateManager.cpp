@@ -91,8 +91,9 @@ struct UpdateManager::FileFetch {
     std::unique_ptr<engine::WebRequest> request;
 
     // The request is over and its body written and checked. A small body is settled within
-    // moments of its arrival, so a short wait keeps it from costing the worker a frame.
-    bool Done() const { return request->isDone() && sink->Settle(std::chrono::milliseconds(2)); }
+    // moments of its arrival, so a short wait keeps it from costing the worker a frame; a file
+    // system that stalls costs the frame less than that.
+    bool Done() const { return request->isDone() && sink->Settle(std::chrono::microseconds(500)); }
 };
 
 UpdateManager& UpdateManager::Instance() {
