@@ -1,5 +1,5 @@
-// The file fingerprint of a large cached file against reading it with cat and hashing it with
-// md5sum. The file comes from VOSSA_BENCH_FILE (bench/run_files.sh makes a 1 GiB one).
+// The file fingerprint of a large cached file against reading it with cat. The file comes from
+// VOSSA_BENCH_FILE (bench/run_files.sh makes a 1 GiB one).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -36,13 +36,6 @@ void BM_Cat(benchmark::State& state) {
     for (auto _ : state) RunShell(state, std::string("cat '") + file + "' > /dev/null");
 }
 BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-void BM_Md5sum(benchmark::State& state) {
-    const char* file = BenchFile(state);
-    if (!file) return;
-    for (auto _ : state) RunShell(state, std::string("md5sum '") + file + "' > /dev/null");
-}
-BENCHMARK(BM_Md5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace
 

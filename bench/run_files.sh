@@ -13,7 +13,7 @@ python=/usr/bin/python3
 for p in "$build/bin/bench_fingerprint" "$build/bin/bench_unzip"; do
   [[ -x $p ]] || { echo "missing $p: build the bench targets first" >&2; exit 1; }
 done
-for tool in zip unzip md5sum "$python"; do
+for tool in zip unzip "$python"; do
   command -v "$tool" > /dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 free_kb=$(df -Pk "$tmp" | awk 'NR == 2 { print $4 }')
@@ -70,6 +70,5 @@ def ratio(ours, theirs, target):
     r = times[ours] / times[theirs]
     print(f"{ours} / {theirs}: {times[ours]:.0f} ms / {times[theirs]:.0f} ms = {r:.2f} (target {target})")
 ratio("BM_Fingerprint", "BM_Cat", "<= 1.3")
-ratio("BM_Fingerprint", "BM_Md5sum", "none")
 ratio("BM_UnzipJob", "BM_UnzipTool", "<= 1.2")
 PY

@@ -71,6 +71,8 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
+# The trees just written would otherwise be flushed during the first measured run.
+sync
 echo "== bench_update_download"
 VOSSA_BENCH_APP="$work/app" VOSSA_BENCH_DATA="$work/data" \
 VOSSA_BENCH_MANY_URL="http://127.0.0.1:$port/many/" VOSSA_BENCH_MANY_DIR="$work/many" \

@@ -101,6 +101,7 @@ struct UpdateRun {
     int frames = 0;
     double worstFrame = 0;        // seconds, the longest frame of the run
     double worstFinishFrame = 0;  // the longest frame from the one that ends the downloads on
+    double finishSeconds = 0;     // from the end of the downloads to the final report
 };
 
 // BeginHotUpdate to its end.
@@ -109,8 +110,12 @@ UpdateRun RunUpdate(benchmark::State& state, bool paced) {
     int final = 0;
     // The finishing step starts in the frame that logs the end of the downloads.
     bool finishing = false;
+    Clock::time_point finishStart;
     const int sink = engine::Console::AddSink([&](engine::LogType, std::string_view line) {
-        if (line.find("HotUpdate download finished!") != std::string_view::npos) finishing = true;
+        if (!finishing && line.find("HotUpdate download finished!") != std::string_view::npos) {
+            finishing = true;
+            finishStart = Clock::now();
+        }
     });
     UpdateManager::Instance().BeginHotUpdate([&](int code, float, float) {
         if (code >= 100 || code < 0) final = code;
@@ -131,6 +136,7 @@ UpdateRun RunUpdate(benchmark::State& state, bool paced) {
         }
     }
     engine::Console::RemoveSink(sink);
+    if (finishing) run.finishSeconds = std::chrono::duration<double>(Clock::now() - finishStart).count();
     if (final != 100) state.SkipWithError(("the hot update ended with " + std::to_string(final)).c_str());
     return run;
 }
@@ -140,7 +146,7 @@ void BM_HotUpdate_ManyFiles(benchmark::State& state) {
     const bool paced = state.range(0) != 0;
     int files = 0;
     long frames = 0;
-    double worstFrame = 0, worstFinishFrame = 0;
+    double worstFrame = 0, worstFinishFrame = 0, finishSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         files = PrepareUpdate(Env("VOSSA_BENCH_MANY_URL"), true);
@@ -149,6 +155,7 @@ void BM_HotUpdate_ManyFiles(benchmark::State& state) {
         frames += run.frames;
         worstFrame = std::max(worstFrame, run.worstFrame);
         worstFinishFrame = std::max(worstFinishFrame, run.worstFinishFrame);
+        finishSeconds += run.finishSeconds;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["files_per_s"] = benchmark::Counter(files * iterations, benchmark::Counter::kIsRate);
@@ -160,6 +167,8 @@ void BM_HotUpdate_ManyFiles(benchmark::State& state) {
     state.counters["worst_frame_ms"] = worstFrame * 1000;
     state.counters["worst_finish_frame_ms"] = worstFinishFrame * 1000;
     state.counters["frame_budget_ms"] = 1000.0 / Com::Vossa::Framework::Utils::Const::GameFrameRate;
+    // The finishing step's share of the time (syncs, moves, the record), per update.
+    state.counters["finish_ms"] = finishSeconds * 1000 / iterations;
     engine::Engine::Reset();
 }
 BENCHMARK(BM_HotUpdate_ManyFiles)->ArgName("paced")->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -195,12 +204,14 @@ BENCHMARK(BM_CurlParallel_ManyFiles)->Iterations(3)->Unit(benchmark::kMillisecon
 
 void BM_HotUpdate_BigFile(benchmark::State& state) {
     if (!HaveEnvironment(state)) return;
+    double finishSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (PrepareUpdate(Env("VOSSA_BENCH_BIG_URL"), false) != 1) state.SkipWithError("the check does not find the big file");
         state.ResumeTiming();
-        RunUpdate(state, false);
+        finishSeconds += RunUpdate(state, false).finishSeconds;
     }
+    state.counters["finish_ms"] = finishSeconds * 1000 / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (200 << 20));
     engine::Engine::Reset();
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "core/FileUtils.h"
 #include "core/Util.h"
@@ -22,16 +23,22 @@ std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path) {
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
 }
 
-// Moves one file, replacing the target; across file systems through a copy beside the target.
-bool MoveFile(const fs::path& from, const fs::path& to, std::string* error) {
+// Moves one file, replacing the target; across file systems through a copy beside the target. A
+// file no longer at `from` but at `to` was moved by an earlier run. `made` holds the folders known
+// to exist.
+bool MoveFile(const fs::path& from, const fs::path& to, std::set<std::string>& made, std::string* error) {
     std::error_code ec;
-    fs::create_directories(to.parent_path(), ec);
-    if (ec) {
-        *error = "cannot make " + to.parent_path().string() + ": " + ec.message();
-        return false;
+    if (const std::string parent = to.parent_path().string(); !made.count(parent)) {
+        fs::create_directories(parent, ec);
+        if (ec) {
+            *error = "cannot make " + parent + ": " + ec.message();
+            return false;
+        }
+        made.insert(parent);
     }
     fs::rename(from, to, ec);
     if (!ec) return true;
+    if (ec == std::errc::no_such_file_or_directory && !fs::exists(from) && fs::is_regular_file(to)) return true;
     if (ec != std::errc::cross_device_link) {
         *error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
         return false;
@@ -125,15 +132,12 @@ bool FinishJournal::Apply(RecordTable& record, const std::string& recordFileName
     // 1. Files.
     std::vector<std::string> paths;
     paths.reserve(plan->moves.size());
+    std::set<std::string> made;
     for (const auto& [path, entry] : plan->moves) {
         paths.push_back(path);
-        const fs::path from = tempUpdateFolder_ + path;
-        const fs::path to = updateFolder_ + path;
-        std::error_code ec;
-        if (fs::is_regular_file(from, ec)) {
-            if (!MoveFile(from, to, error)) return false;
-        } else if (!fs::is_regular_file(to, ec)) {
-            *error = "a file to move is gone: " + path;
+        if (!MoveFile(tempUpdateFolder_ + path, updateFolder_ + path, made, error)) {
+            std::error_code ec;
+            if (!fs::exists(tempUpdateFolder_ + path, ec) && !fs::exists(updateFolder_ + path, ec)) *error = "a file to move is gone: " + path;
             return false;
         }
     }

@@ -89,6 +89,11 @@ struct UpdateManager::FileFetch {
     std::string url;
     std::shared_ptr<StagedFileSink> sink;
     std::unique_ptr<engine::WebRequest> request;
+
+    // The request is over and its body written and checked. A small body is settled within
+    // moments of its arrival, so a short wait keeps it from costing the worker a frame; a file
+    // system that stalls costs the frame less than that.
+    bool Done() const { return request->isDone() && sink->Settle(std::chrono::microseconds(500)); }
 };
 
 UpdateManager& UpdateManager::Instance() {
@@ -512,6 +517,7 @@ void UpdateManager::BeginHotUpdate(const CallbackIntFloat& callback) {
     }
     std::error_code ec;
     fs::remove_all(BundleUtils::TempCachePath() + "update_staging/", ec);
+    staging_ = std::make_shared<StagingWorker>();
     if (GameHost::Get().UseConcurrentHotUpdate()) {
         Debugger::Log("HotUpdate Start using concurrent download, coroutine number: " +
                           std::to_string(ConcurrentDownloadOperation::CONCURRENT_WORKER_NUMBER),
@@ -540,6 +546,7 @@ void UpdateManager::EndCallback(int code, std::int64_t bytes) {
     if (speedTimer) speedTimer.Stop();
     speedTimer = {};
     overallOp.reset();
+    staging_.reset();
     if (code == HotUpdateCode::Finished) ClearUpdateTemp();
     CallbackIntFloat callback = progressFunc;
     Report(callback, code, ToMiB(bytes), speedMBps);
@@ -565,8 +572,8 @@ std::unique_ptr<UpdateManager::FileFetch> UpdateManager::StartFetch(const std::s
     if (auto carried = tmpFilelist.find(path); carried != tmpFilelist.end() && carried->second == entry &&
                                                FileUtils::GetFileSizeBytes(tempPath() + path) == entry.size)
         return fetch;
-    fetch->sink = std::make_shared<StagedFileSink>(StagingPath(slot));
     fetch->request = engine::WebRequest::Get(fetch->url);
+    fetch->sink = std::make_shared<StagedFileSink>(staging_, StagingPath(slot), tempPath() + path, entry.md5, entry.size, fetch->request.get());
     fetch->request->SetLowSpeedTimeout(stallSeconds_, stallBytesPerSecond_);
     fetch->request->set_downloadHandler(fetch->sink);
     fetch->request->SendWebRequest();
@@ -596,9 +603,9 @@ UpdateManager::FileAttempt UpdateManager::ConcludeFetch(FileFetch& f) {
     } else if (f.sink->received() != f.entry.size) {
         // The finishing step moves only files of the listed size: one of another size never installs.
         attempt.error = "size mismatch: received " + std::to_string(f.sink->received()) + " bytes, listed " + std::to_string(f.entry.size);
-    } else if (std::string error; !f.sink->CommitTo(tempPath() + f.path, &error)) {
+    } else if (!f.sink->committed()) {
         attempt.outcome = FetchOutcome::WriteFailed;
-        attempt.error = error;
+        attempt.error = f.sink->commitError();
     } else {
         attempt.outcome = FetchOutcome::Done;
         tmpFilelist[f.path] = f.entry;
@@ -616,7 +623,7 @@ engine::Routine UpdateManager::HotUpdate() {
         const auto& [path, entry] = files[i];
         for (int failures = 0;;) {
             auto fetch = StartFetch(path, entry, 0);
-            if (fetch->request) co_await engine::WaitUntil{[f = fetch.get()] { return f->request->isDone(); }};
+            if (fetch->request) co_await engine::WaitUntil{[f = fetch.get()] { return f->Done(); }};
             if (generation != generation_) co_return;
             const FileAttempt attempt = ConcludeFetch(*fetch);
             const std::string url = fetch->url;
@@ -686,7 +693,7 @@ engine::Routine UpdateManager::HotUpdateConcurrent(int worker, std::shared_ptr<C
         const FileListEntry entry = op->entries[index];
 
         auto fetch = StartFetch(path, entry, worker);
-        if (fetch->request) co_await engine::WaitUntil{[f = fetch.get()] { return f->request->isDone(); }};
+        if (fetch->request) co_await engine::WaitUntil{[f = fetch.get()] { return f->Done(); }};
         if (generation != generation_ || overallOp != op) co_return;
         const FileAttempt attempt = ConcludeFetch(*fetch);
         const std::string url = fetch->url;

@@ -44,6 +44,10 @@ class WebRequest;
 
 namespace Com::Vossa::Framework::Manager {
 
+namespace hotupdate {
+class StagingWorker;
+}
+
 // The first argument of the hot update's callbacks.
 struct HotUpdateCode {
     static constexpr int CheckFailed = -1;    // CheckUpdate: signature or file list missing, malformed, unsafe or unreachable
@@ -225,6 +229,8 @@ private:
     // The finishing step's worker, from its start until its results are taken in. Meanwhile the
     // update record on disk is the worker's to write.
     std::shared_ptr<hotupdate::FinishJob> finishJob_;
+    // The threads that write and hash the running hot update's files.
+    std::shared_ptr<hotupdate::StagingWorker> staging_;
 };
 
 }  // namespace Com::Vossa::Framework::Manager

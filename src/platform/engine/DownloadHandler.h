@@ -14,6 +14,8 @@
 //      error (connection, time-out, low-speed stall, abort) and the handler never answered false.
 //      A response of any status completes (a 404 page is a complete body); the status is the
 //      request's to judge.
+// A handler that keeps the bytes overrides ReceiveOwnedData instead of ReceiveData: the request
+// hands it the chunk's buffer, which it may move away, so a large body is never copied again.
 // A disposed request's handler hears nothing from then on. A handler serves one request.
 #include <cstdint>
 #include <memory>
@@ -36,6 +38,7 @@ public:
 
     virtual void ReceiveContentLength(std::uint64_t length) {}
     virtual bool ReceiveData(std::span<const std::uint8_t> chunk, long responseCode) { return true; }
+    virtual bool ReceiveOwnedData(std::vector<std::uint8_t>& chunk, long responseCode) { return ReceiveData(chunk, responseCode); }
     virtual void CompleteContent() {}
 
     // Set by the request once CompleteContent has run.

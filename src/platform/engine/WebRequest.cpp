@@ -54,6 +54,7 @@ struct Transfer {
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool lengthQueued = false;
+    std::int64_t announced = -1;  // the Content-Length, -1 when none
     std::uint64_t received = 0;
 
     // Shared, under `mutex`.
@@ -228,8 +229,10 @@ private:
     static void QueueLength(Transfer& t) {
         t.lengthQueued = true;
         curl_off_t length = -1;
-        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+            t.announced = length;
             Queue(t, {TransferEvent::Kind::Length, {}, static_cast<std::uint64_t>(length), 0, CURLE_OK, {}});
+        }
     }
 
     static void Queue(Transfer& t, TransferEvent e) {
@@ -271,7 +274,12 @@ private:
                 tail.insert(tail.end(), bytes, bytes + n);
             } else {
                 TransferEvent e{TransferEvent::Kind::Data, {}, 0, status, CURLE_OK, {}};
-                e.bytes.reserve(std::max(n, std::min<size_t>(kJoinBytes, 4 * static_cast<size_t>(kReceiveBufferBytes))));
+                // Room for the whole join (or the rest of an announced body): growing it would copy
+                // the bytes again.
+                std::size_t room = kJoinBytes;
+                if (t->announced >= 0 && static_cast<std::uint64_t>(t->announced) > t->received)
+                    room = std::min<std::size_t>(room, static_cast<std::uint64_t>(t->announced) - t->received);
+                e.bytes.reserve(std::max(n, room));
                 e.bytes.assign(bytes, bytes + n);
                 t->events.push_back(std::move(e));
             }
@@ -337,7 +345,7 @@ void Deliver(const std::shared_ptr<Transfer>& t) {
             case TransferEvent::Kind::Data:
                 t->downloaded += e.bytes.size();
                 t->responseCode = e.status;
-                if (listening && !handler->ReceiveData(e.bytes, e.status) && !t->disposed) {
+                if (listening && !handler->ReceiveOwnedData(e.bytes, e.status) && !t->disposed) {
                     t->refused = true;
                     t->cancelled = true;
                     Worker::Instance().Cancel(t);

@@ -329,11 +329,82 @@ std::vector<std::string> FoldersOf(const std::string& rel, const std::string& un
     return out;
 }
 
-class UpdateCrash : public ServedUpdateTest {
+// Updates in children under strace.
+class TracedUpdateTest : public ServedUpdateTest {
 protected:
     void SetUp() override {
         if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
         ServedUpdateTest::SetUp();
+    }
+
+    std::vector<std::string> Environment(const fs::path& data, bool concurrent) {
+        return {"VOSSA_UPDATE_APP=" + appFolder_.string(), "VOSSA_UPDATE_DATA=" + data.string(), "VOSSA_UPDATE_URL=" + Nginx().BaseUrl(),
+                "VOSSA_UPDATE_SERVER=" + Server().root().string(), std::string("VOSSA_UPDATE_CONCURRENT=") + (concurrent ? "1" : "0")};
+    }
+
+    // A whole update in a child under strace, tracing `calls` into `trace`.
+    void TracedUpdate(const fs::path& data, bool concurrent, const fs::path& trace,
+                      const std::string& calls = "fsync,fdatasync,rename,renameat,renameat2") {
+        fs::create_directories(data);
+        Child child = Spawn("Update", Environment(data, concurrent), {kStrace, "-f", "-qq", "-y", "-s", "4096", "-e", "trace=" + calls, "-o", trace.string()});
+        ASSERT_GT(child.pid, 0);
+        const auto [status, last] = Finish(child);
+        ASSERT_TRUE(ExitedWith0(status)) << last;
+    }
+};
+
+// A large file streams to its staging file: written off the main thread, its write-back started
+// every few MiB while it downloads, and synced before it is renamed into the temp update folder.
+class UpdateStreaming : public TracedUpdateTest {
+protected:
+    static constexpr std::size_t kBigBytes = 40u << 20;
+
+    void SetUp() override {
+        TracedUpdateTest::SetUp();
+        if (!server_) return;
+        BuiltIn().Put("base.bytes", "base");
+        BuiltIn().Publish();
+        Server().Put("base.bytes", "base");
+        std::mt19937 rng(11);
+        std::string body(kBigBytes, '\0');
+        for (auto& ch : body) ch = static_cast<char>(rng());
+        Server().Put("big/big.bytes", body);
+        Server().Publish();
+        Serve();
+    }
+};
+
+TEST_F(UpdateStreaming, ALargeFileIsWrittenBackWhileItDownloadsOffTheMainThreadAndSyncedBeforeItsRename) {
+    for (const bool concurrent : {false, true}) {
+        SCOPED_TRACE(concurrent ? "three workers" : "one worker");
+        const fs::path data = root_ / (std::string("stream") + (concurrent ? "3" : "1"));
+        const fs::path file = data.string() + ".trace";
+        ASSERT_NO_FATAL_FAILURE(TracedUpdate(data, concurrent, file, "write,sync_file_range,fdatasync,rename"));
+        const Trace trace(file, data);
+        const Call* fetched = trace.RenameTo("temp/update/big/big.bytes");
+        ASSERT_TRUE(fetched);
+        const std::string staging = trace.InData(fetched->paths[fetched->paths.size() - 2]);
+        // The process's first thread runs the frames; strace names it first.
+        const int mainThread = trace.calls().empty() ? 0 : trace.calls().front().tid;
+        std::uint64_t mainThreadWrites = 0, writeBacks = 0;
+        bool syncedBeforeRename = false;
+        for (const Call& c : trace.calls()) {
+            if (c.paths.empty() || trace.InData(c.paths.front()) != staging || c.entry > fetched->entry) continue;
+            if (c.name == "write" && c.tid == mainThread) ++mainThreadWrites;
+            if (c.name == "sync_file_range") ++writeBacks;
+            if (c.name == "fdatasync") syncedBeforeRename = true;
+        }
+        EXPECT_EQ(mainThreadWrites, 0u);
+        EXPECT_GE(writeBacks, 3u);
+        EXPECT_TRUE(syncedBeforeRename);
+        fs::remove_all(data);
+    }
+}
+
+class UpdateCrash : public TracedUpdateTest {
+protected:
+    void SetUp() override {
+        TracedUpdateTest::SetUp();
         if (!server_) return;
         BuiltIn().Put("base.bytes", "base");
         BuiltIn().Publish();
@@ -346,21 +417,6 @@ protected:
         }
         Server().Publish();
         Serve();
-    }
-
-    std::vector<std::string> Environment(const fs::path& data, bool concurrent) {
-        return {"VOSSA_UPDATE_APP=" + appFolder_.string(), "VOSSA_UPDATE_DATA=" + data.string(), "VOSSA_UPDATE_URL=" + Nginx().BaseUrl(),
-                "VOSSA_UPDATE_SERVER=" + Server().root().string(), std::string("VOSSA_UPDATE_CONCURRENT=") + (concurrent ? "1" : "0")};
-    }
-
-    // A whole update in a child under strace, tracing syncs and renames into `trace`.
-    void TracedUpdate(const fs::path& data, bool concurrent, const fs::path& trace) {
-        fs::create_directories(data);
-        Child child = Spawn("Update", Environment(data, concurrent),
-                            {kStrace, "-f", "-qq", "-y", "-s", "4096", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace.string()});
-        ASSERT_GT(child.pid, 0);
-        const auto [status, last] = Finish(child);
-        ASSERT_TRUE(ExitedWith0(status)) << last;
     }
 };
 
