@@ -31,10 +31,12 @@ public:
 
     void Init() override {
         Instance();
-        if (initialized_) {
+        if (initialized_ && core_) {
             Debugger::Log("SDK Init, initialized is true, so return directly");
             return;
         }
+        // A client that went with its scene leaves a subscription behind.
+        if (hideOnLogin_) Core::AuthSystem::OnLogin().Remove(hideOnLogin_);
         Core::SDKCore* core = Core::SDKCore::Initialize();
         core->SetDeviceInfo(std::make_shared<Extension::DeviceInfoForEngine>());
         core->authSystem()->set_keychain(std::make_shared<Extension::KeyChainForEngine>());

@@ -481,8 +481,8 @@ void SDKManager::OnMessageBoxBack(const std::string& ret) {
 }
 
 void SDKManager::OnReadFileBack(const std::string& content) {
-    // The file's text is not logged: a configuration may carry what the log must not.
-    Debugger::Log("OnReadFileBack: " + std::to_string(content.size()) + " characters");
+    // The name only: a configuration may carry what the log must not.
+    Debugger::Log("OnReadFileBack: config.cfg");
     GameConfig::LoadCallback(content);
 }
 
