@@ -11,7 +11,8 @@ namespace host {
 
 namespace {
 
-using Json = nlohmann::json;
+// Ordered: a scripted answer written out keeps its members in the order host.json gives them.
+using Json = nlohmann::ordered_json;
 
 struct Reader {
     const Json& root;
@@ -124,7 +125,7 @@ bool ParseDeviceConfig(const Json& json, DeviceConfig& out, std::string* error) 
     r.Bool("debuggable", c.debuggable);
     if (const Json* v = r.Find("safeArea")) {
         if (v->is_string()) c.safeArea = v->get<std::string>();
-        else if (v->is_object()) c.safeArea = v->dump();
+        else if (v->is_object()) c.safeArea = nlohmann::json::parse(v->dump()).dump();  // as it always was: sorted
         else r.Fail("safeArea", "an object or a string");
     }
     r.Names("installedApps", c.installedApps);

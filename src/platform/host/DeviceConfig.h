@@ -79,7 +79,7 @@ struct DeviceConfig {
 
 // Parses host.json's text. False with a one-line reason when it is not a JSON object or a known
 // key has the wrong type.
-bool ParseDeviceConfig(const nlohmann::json& json, DeviceConfig& out, std::string* error);
+bool ParseDeviceConfig(const nlohmann::ordered_json& json, DeviceConfig& out, std::string* error);
 // Reads APP/host.json; a missing file gives the defaults. A relative "package" is resolved against
 // appFolder.
 bool LoadDeviceConfig(const std::filesystem::path& appFolder, DeviceConfig& out, std::string* error);
