@@ -15,6 +15,8 @@ public:
         Debugger::Log("emailBindResult nid:{0} message:{1}", false, nid, message.value_or(""));
     }
     void OnReceivedMessage(WebViewObject&, const std::string&) override {}
+    void SetGuestLogin(bool guest) override { Debugger::Log("SetGuestLogin {0}: no SDK manager", false, guest); }
+    void SetClickEmailLogin(bool open) override { Debugger::Log("SetClickEmailLogin {0}: no SDK manager", false, open); }
 };
 
 class DefaultUI final : public IAccountUI {

@@ -24,6 +24,9 @@ public:
                                  const std::optional<std::string>& message) = 0;
     // A message from a page shown in a web view.
     virtual void OnReceivedMessage(WebViewObject& view, const std::string& message) = 0;
+    // The account UI's automatic guest login, and its login page opening or closing.
+    virtual void SetGuestLogin(bool guest) = 0;
+    virtual void SetClickEmailLogin(bool open) = 0;
 };
 
 class IAccountUI {

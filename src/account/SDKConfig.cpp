@@ -1,6 +1,7 @@
 #include "account/SDKConfig.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -135,6 +136,11 @@ bool SDKConfig::LoadSettings(const std::filesystem::path& file, std::string* err
     }
     if (auto v = text_of("caFile")) {
         std::filesystem::path ca(*v);
+        // "$NAME": the path in that environment variable (none when it is unset).
+        if (v->starts_with("$")) {
+            const char* named = std::getenv(v->c_str() + 1);
+            ca = named ? named : "";
+        }
         if (!ca.empty() && ca.is_relative()) ca = file.parent_path() / ca;
         s.caFile = ca.string();
     }

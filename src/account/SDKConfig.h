@@ -9,7 +9,9 @@
 //     "remoteWebServer": "https://host/",          production web base (API base: + "v1/")
 //     "remoteWebServerTest": "https://host/test/", test web base
 //     "caFile": "certs/ca.pem"                     optional trust store of the managed road (PEM,
-//                                                  relative to the app folder); absent: the system's
+//                                                  relative to the app folder; "$NAME": the path
+//                                                  in the environment variable NAME, none when it
+//                                                  is unset); absent: the system's
 //   }
 //
 // Every base must be an https URL ending in "/": another value is refused with a warning and the

@@ -29,6 +29,7 @@
 #include "platform/sdks/AttributionReceiver.h"
 #include "platform/sdks/CustomerService.h"
 #include "sdk/Global_Facebook_Reporter.h"
+#include "sdk/SDKManager.h"
 #include "platform/toolkit/UICamera.h"
 #include "platform/toolkit/UIRoot.h"
 #include "platform/toolkit/UITools.h"
@@ -320,7 +321,10 @@ void GameManager::Reload() {
     }
 }
 
-void GameManager::ReloadSDKPrefab() { ReloadLangType(); }
+void GameManager::ReloadSDKPrefab() {
+    ReloadLangType();
+    if (SDKManager* sdk = ioo::sdkManager()) sdk->Reload();
+}
 
 void GameManager::ReloadLangType() {
     int stored = Utils::Util::GetInt("lanType", false);
@@ -335,7 +339,12 @@ void GameManager::ReloadLangType() {
 void GameManager::QuitApp() {
     if (PressedQuit) return;
     PressedQuit = true;
-    // With an SDK manager its exit dialog asks first; without one the app quits at once.
+    // With an SDK manager its exit dialog asks first (and clears PressedQuit on the answer);
+    // without one the app quits at once.
+    if (SDKManager* sdk = ioo::sdkManager()) {
+        sdk->quit();
+        return;
+    }
     engine::Application::Quit();
 }
 

@@ -11,6 +11,7 @@
 #include "app/GameManager.h"
 #include "app/ioo.h"
 #include "net/NetworkManager.h"
+#include "sdk/SDKManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/TypeBuilder.h"
 #include "ui/UIManager.h"
@@ -51,6 +52,13 @@ std::optional<HttpAnswer> SplitHttpAnswer(std::string_view message) {
     if (tag == std::string_view::npos || tag < dataStart) return std::nullopt;
     return HttpAnswer{message.substr(codeStart, data - codeStart), message.substr(dataStart, tag - dataStart),
                       message.substr(tag + kTagMarker.size())};
+}
+
+using Com::Vossa::Framework::Manager::SDKManager;
+using Com::Vossa::Framework::Utils::ioo;
+
+void ToSDKManager(void (SDKManager::*handler)(const std::string&), const std::string& text) {
+    if (SDKManager* sdk = ioo::sdkManager()) (sdk->*handler)(text);
 }
 
 }  // namespace
@@ -115,19 +123,18 @@ void PlatformAdapter::OnHttpBack(const std::string& message) {
 
 void PlatformAdapter::OnInitBack(const std::string& text) {
     Debugger::Log("OnInitBack " + text);
-    // SDKManager::OnInitBack(text) on ioo::sdkManager goes here.
+    if (SDKManager* sdk = ioo::sdkManager()) sdk->OnInitBack(text);
 }
 
-// The SDK manager's handlers of the same names, on ioo::sdkManager, go in these; without it the
-// messages are dropped.
-void PlatformAdapter::OnLoginBack(const std::string& text) {}
-void PlatformAdapter::OnGotUserInfoBack(const std::string& text) {}
-void PlatformAdapter::OnLogoutBack(const std::string& text) {}
-void PlatformAdapter::OnSwitchAccountBack(const std::string& text) {}
-void PlatformAdapter::OnPayBack(const std::string& text) {}
-void PlatformAdapter::OnRequestProductBack(const std::string& text) {}
-void PlatformAdapter::OnShareBack(const std::string& text) {}
-void PlatformAdapter::OnQuitBack(const std::string& text) {}
+// The SDK manager's handlers of the same names; without it the messages are dropped.
+void PlatformAdapter::OnLoginBack(const std::string& text) { ToSDKManager(&SDKManager::OnLoginBack, text); }
+void PlatformAdapter::OnGotUserInfoBack(const std::string& text) { ToSDKManager(&SDKManager::OnGotUserInfoBack, text); }
+void PlatformAdapter::OnLogoutBack(const std::string& text) { ToSDKManager(&SDKManager::OnLogoutBack, text); }
+void PlatformAdapter::OnSwitchAccountBack(const std::string& text) { ToSDKManager(&SDKManager::OnSwitchAccountBack, text); }
+void PlatformAdapter::OnPayBack(const std::string& text) { ToSDKManager(&SDKManager::OnPayBack, text); }
+void PlatformAdapter::OnRequestProductBack(const std::string& text) { ToSDKManager(&SDKManager::OnRequestProductBack, text); }
+void PlatformAdapter::OnShareBack(const std::string& text) { ToSDKManager(&SDKManager::OnShareBack, text); }
+void PlatformAdapter::OnQuitBack(const std::string& text) { ToSDKManager(&SDKManager::OnQuitBack, text); }
 
 // PlatformUtilManager's handlers of the same names, on ioo::platformUtilManager, go in these.
 void PlatformAdapter::OnNotchBack(const std::string& text) {}

@@ -12,6 +12,7 @@
 #include "platform/engine/RegisterTypes.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/RegisterTypes.h"
+#include "sdk/RegisterTypes.h"
 #include "ui/RegisterTypes.h"
 
 namespace Com::Vossa::Framework::App {
@@ -35,6 +36,7 @@ void RegisterAllTypes() {
     Content::RegisterTypes();
     UI::RegisterTypes();
     ::Vossa::EngineSDK::RegisterTypes();
+    Sdk::RegisterTypes();
     RegisterTypes();
 }
 

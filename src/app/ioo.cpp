@@ -8,6 +8,7 @@
 #include "core/ManagerLookup.h"
 #include "core/ScriptHost.h"
 #include "net/NetworkManager.h"
+#include "sdk/SDKManager.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Font.h"
 #include "ui/UIManager.h"
@@ -20,6 +21,7 @@ engine::Ref<Manager::BundleManager> bundleManagerRef;
 engine::Ref<Manager::ResManager> resManagerRef;
 engine::Ref<Net::NetworkManager> networkManagerRef;
 engine::Ref<Manager::UIManager> uiManagerRef;
+engine::Ref<Manager::SDKManager> sdkManagerRef;
 engine::Ref<::PlatformAdapter> platformAdapterRef;
 engine::Ref<toolkit::UIFont> globalFontRef;
 }  // namespace
@@ -32,6 +34,7 @@ Manager::ResManager* ioo::resManager() { return ManagerLookup::Find(resManagerRe
 
 Net::NetworkManager* ioo::networkManager() { return ManagerLookup::Find(networkManagerRef); }
 Manager::UIManager* ioo::uiManager() { return ManagerLookup::Find(uiManagerRef); }
+Manager::SDKManager* ioo::sdkManager() { return ManagerLookup::Find(sdkManagerRef); }
 
 ::PlatformAdapter* ioo::platformAdapter() {
     if (platformAdapterRef && !platformAdapterRef->IsPendingDestroy()) return platformAdapterRef.get();
@@ -61,6 +64,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("bundleManager", &ioo::bundleManager)
         .StaticReadOnly("resManager", &ioo::resManager)
         .StaticReadOnly("uiManager", &ioo::uiManager)
+        .StaticReadOnly("sdkManager", &ioo::sdkManager)
         .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
         .StaticReadOnly("globalFont", &ioo::globalFont)
         .StaticReadOnly("luaMgr", &ioo::luaMgr);

@@ -57,6 +57,8 @@ public:
     void OnReceivedMessage(Vossa::EngineSDK::WebViewObject&, const std::string& message) override {
         webMessages.push_back(message);
     }
+    void SetGuestLogin(bool guest) override { guestLogin = guest; }
+    void SetClickEmailLogin(bool open) override { clickEmailLogin = open; }
     void PopMsg(const std::string& text, int32_t type) override { popMsgs.emplace_back(text, type); }
     void ShowLoading(float) override {}
     void HideLoading() override {}
@@ -66,6 +68,8 @@ public:
     void CreateTips(const std::string& text) override { tips.push_back(text); }
 
     int32_t current = 0;
+    bool guestLogin = false;
+    bool clickEmailLogin = false;
     std::vector<int32_t> loginTypes;
     std::vector<EmailBind> emailBinds;
     std::vector<std::string> webMessages;

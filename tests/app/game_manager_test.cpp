@@ -19,6 +19,7 @@
 #include "platform/toolkit/UITools.h"
 #include "support/ConsoleCapture.h"
 #include "support/Files.h"
+#include "sdk/SDKManager.h"
 #include "ui/MsgBox.h"
 
 namespace {
@@ -99,6 +100,43 @@ TEST_F(GameManagerApp, AFailedLaunchAsksAndOnOkClearsTheContentAndReloads) {
         engine::Engine::Step();
         engine::Engine::Step();
         EXPECT_EQ(game_->CurrentHost()->name() != hostBefore, c.ok) << "the scripts are reloaded";
+    }
+}
+
+TEST_F(GameManagerApp, TheExitDialogQuitsOnOkAndEveryOtherAnswerEndsTheQuitRequest) {
+    Host().DoString("GlobalString.exit_game = 'Quit'; GlobalString.exit_game_confirm = 'Leave the game?'");
+    auto* sdk = game_->gameObject().AddComponent<Com::Vossa::Framework::Manager::SDKManager>();
+    sdk->Init();
+    struct Case {
+        const char* name;
+        std::function<void(MsgBox&)> answer;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"cancel", [](MsgBox& box) { box.OnCancel(); }, false},
+        {"back key",
+         [](MsgBox&) {
+             Com::Vossa::Framework::Manager::UIManager::PressBackKey();
+             engine::Engine::Step();
+         },
+         false},
+        {"ok", [](MsgBox& box) { box.OnOk(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game_->QuitApp();
+        for (int i = 0; i < 5 && ui_->MsgBoxCount() == 0; ++i) engine::Engine::Step();
+        game_->QuitApp();  // a request under way: asked once
+        engine::Engine::Step();
+        ASSERT_EQ(ui_->MsgBoxCount(), 1);
+        EXPECT_TRUE(game_->PressedQuit);
+        engine::GameObject* box = ui_->TopMsgBox();
+        EXPECT_EQ(box->FindChild("lblTitle")->GetComponent<toolkit::UILabel>()->text(), "Quit");
+        EXPECT_EQ(box->FindChild("lblContent")->GetComponent<toolkit::UILabel>()->text(), "Leave the game?");
+        c.answer(*box->GetComponent<MsgBox>());
+        EXPECT_FALSE(game_->PressedQuit) << "any answer ends the quit request";
+        EXPECT_EQ(engine::Engine::HasQuit(), c.quits);
+        for (int i = 0; i < 30 && ui_->MsgBoxCount() > 0 && !c.quits; ++i) engine::Engine::Step();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/PlatformAdapter.h"
 #include "core/ScriptHost.h"
 #include "app/ioo.h"
+#include "sdk/SDKManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -143,8 +144,10 @@ TEST_F(StartupChain, RunsInOrderWhicheverObjectIsCreatedFirst) {
         size_t at = 0;
         for (const char* milestone : {"GameManager.Awake", "Adjust environment at this time is: sandbox", "GameManager.Init",
                                       "GameManager.InitSdk", "GameManager.InitSdk finished!", "UpdateManager Init callback",
-                                      "InitManagers finished", "version:", "GameManager.InitLua GameManager.OnInitOK",
-                                      "LUA: trace sys/Init.lua", "LUA: trace GameManager.OnInitOK", "GameManager.InitLua finished!",
+                                      // The SDK manager's start is the script host's first use.
+                                      "SDKManager.Awake", "LUA: trace sys/Init.lua", "InitManagers finished", "version:",
+                                      "GameManager.InitLua GameManager.OnInitOK", "LUA: trace GameManager.OnInitOK",
+                                      "GameManager.InitLua finished!",
                                       "LUA: trace Update"}) {
             size_t found = IndexOf(lines, milestone, at);
             if (found == std::string::npos) {
@@ -241,6 +244,9 @@ TEST_F(StartupChain, QuitAppAsksOnceAndQuittingHidesTheHost) {
     EXPECT_NE(gm.CurrentHost(), nullptr);
     EXPECT_EQ(Trace().back(), "OnApplicationQuit");
 
+    // Without an SDK manager there is no exit dialog: the app quits at once.
+    for (auto* sdk : gm.gameObject().GetComponents<Com::Vossa::Framework::Manager::SDKManager>()) engine::DestroyImmediate(*sdk);
+    ASSERT_EQ(ioo::sdkManager(), nullptr);
     // Inside a frame, as a script's call would be: the second request finds the first in progress.
     bool pressedBetween = false;
     gm.DelayCall([&gm, &pressedBetween] {

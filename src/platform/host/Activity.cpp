@@ -1,5 +1,7 @@
 #include "platform/host/Activity.h"
 
+#include <algorithm>
+
 #include "platform/engine/Application.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
@@ -237,7 +239,11 @@ std::optional<Boxed> Activity::Call(std::string_view method, std::vector<Boxed> 
     }
     std::optional<Boxed> value = m.handler(args);
     if (!m.route.empty()) {
-        if (auto scripted = config_.answers.find(std::string(method)); scripted != config_.answers.end()) {
+        if (auto list = config_.answerLists.find(std::string(method)); list != config_.answerLists.end()) {
+            size_t& next = answered_[list->first];
+            Answer(m.route, list->second[std::min(next, list->second.size() - 1)]);
+            ++next;
+        } else if (auto scripted = config_.answers.find(std::string(method)); scripted != config_.answers.end()) {
             Answer(m.route, scripted->second);
         } else if (method == "getADIDRequest") {
             Answer(m.route, config_.adid);
@@ -305,6 +311,7 @@ void Activity::Reset(DeviceConfig config) {
     std::lock_guard lock(mutex_);
     calls_.clear();
     callbacks_.clear();
+    answered_.clear();
     httpTimeout_ = kDefaultHttpTimeout;
     httpDns_ = false;
     config_ = std::move(config);

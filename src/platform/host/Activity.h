@@ -111,6 +111,8 @@ private:
     std::vector<CallRecord> calls_;
     DeviceConfig config_;
     std::map<std::string, HttpAnswerRoute, std::less<>> callbacks_;
+    // Per method with a list of answers: how many calls it has answered.
+    std::map<std::string, size_t, std::less<>> answered_;
     int httpTimeout_ = kDefaultHttpTimeout;
     bool httpDns_ = false;
     std::unique_ptr<HttpPlugin> http_;

@@ -1,5 +1,6 @@
 #include "platform/host/DeviceConfig.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -10,7 +11,8 @@ namespace host {
 
 namespace {
 
-using Json = nlohmann::json;
+// Ordered: a scripted answer written out keeps its members in the order host.json gives them.
+using Json = nlohmann::ordered_json;
 
 struct Reader {
     const Json& root;
@@ -123,7 +125,7 @@ bool ParseDeviceConfig(const Json& json, DeviceConfig& out, std::string* error) 
     r.Bool("debuggable", c.debuggable);
     if (const Json* v = r.Find("safeArea")) {
         if (v->is_string()) c.safeArea = v->get<std::string>();
-        else if (v->is_object()) c.safeArea = v->dump();
+        else if (v->is_object()) c.safeArea = nlohmann::json::parse(v->dump()).dump();  // as it always was: sorted
         else r.Fail("safeArea", "an object or a string");
     }
     r.Names("installedApps", c.installedApps);
@@ -132,12 +134,24 @@ bool ParseDeviceConfig(const Json& json, DeviceConfig& out, std::string* error) 
         if (!v->is_object()) {
             r.Fail("answers", "an object of strings");
         } else {
-            for (const auto& [method, text] : v->items()) {
-                if (!text.is_string()) {
-                    r.Fail("answers", "an object of strings");
-                    break;
+            // One answer: a text, or an object sent as its JSON text.
+            auto answer = [](const Json& a) -> std::optional<std::string> {
+                if (a.is_string()) return a.get<std::string>();
+                if (a.is_object()) return a.dump();
+                return std::nullopt;
+            };
+            for (const auto& [method, value] : v->items()) {
+                if (value.is_array() && !value.empty()) {
+                    std::vector<std::string>& list = c.answerLists[method];
+                    for (const Json& item : value) {
+                        if (auto text = answer(item)) list.push_back(*text);
+                        else r.Fail("answers", "an object of texts, objects or lists of them");
+                    }
+                } else if (auto text = answer(value)) {
+                    c.answers[method] = *text;
+                } else {
+                    r.Fail("answers", "an object of texts, objects or lists of them");
                 }
-                c.answers[method] = text.get<std::string>();
             }
         }
     }
@@ -171,6 +185,10 @@ bool LoadDeviceConfig(const std::filesystem::path& appFolder, DeviceConfig& out,
     DeviceConfig parsed;
     if (!ParseDeviceConfig(json, parsed, error)) return false;
     if (!parsed.package.empty() && parsed.package.is_relative()) parsed.package = appFolder / parsed.package;
+    if (const std::string ca = parsed.caFile.string(); ca.starts_with("$")) {
+        const char* value = std::getenv(ca.c_str() + 1);
+        parsed.caFile = value ? value : "";
+    }
     if (!parsed.caFile.empty() && parsed.caFile.is_relative()) parsed.caFile = appFolder / parsed.caFile;
     out = std::move(parsed);
     return true;

@@ -20,9 +20,13 @@
 //     "installedApps": ["com.example.app"],
 //     "failing": ["getIMEI"],            methods that fail on this device (the call throws)
 //     "answers": {"login": "..."}        scripted answers: after a call of the named method, the
-//                                        text goes to the callback that method answers through
+//                                        text goes to the callback that method answers through, at
+//                                        the start of the next frame (never inside the call). An
+//                                        object is sent as its JSON text; an array holds one answer
+//                                        per call, in order, and its last answer repeats
 //     "caFile": "certs/ca.pem"           the device's trust store for HTTPS (PEM, relative to the
-//                                        app folder); absent: the system's
+//                                        app folder; "$NAME": the path in the environment variable
+//                                        NAME, none when it is unset); absent: the system's
 //   }
 //
 // Other keys are left to the stand-ins that read them (the outside SDKs).
@@ -32,6 +36,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -67,12 +72,14 @@ struct DeviceConfig {
     std::set<std::string> installedApps;
     std::set<std::string> failing;
     std::map<std::string, std::string> answers;
+    // Answers given one per call (the last one repeats); a method listed here is not in answers.
+    std::map<std::string, std::vector<std::string>> answerLists;
     std::filesystem::path caFile;  // empty: the system's trust store
 };
 
 // Parses host.json's text. False with a one-line reason when it is not a JSON object or a known
 // key has the wrong type.
-bool ParseDeviceConfig(const nlohmann::json& json, DeviceConfig& out, std::string* error);
+bool ParseDeviceConfig(const nlohmann::ordered_json& json, DeviceConfig& out, std::string* error);
 // Reads APP/host.json; a missing file gives the defaults. A relative "package" is resolved against
 // appFolder.
 bool LoadDeviceConfig(const std::filesystem::path& appFolder, DeviceConfig& out, std::string* error);

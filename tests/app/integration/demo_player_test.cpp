@@ -1,6 +1,7 @@
 // The demo app run by the player binary against its loopback peers, in packed and editor mode: the
-// run must log no error or warning line, and the scripts must reach the game server, hear its echo
-// and apply the hot update (packed) or find the content current (editor). A demo whose script is
+// run must log no error or warning line, and the scripts must reach the game server, hear its echo,
+// sign in as a guest of the account service and apply the hot update (packed) or find the content
+// current (editor). A demo whose script is
 // broken is caught by the same check.
 #include <gtest/gtest.h>
 
@@ -43,11 +44,22 @@ protected:
         ASSERT_EQ(std::system(start.c_str()), 0);
         updateUrl_ = testsupport::Slurp(updateDir_ / "url");
         while (!updateUrl_.empty() && updateUrl_.back() == '\n') updateUrl_.pop_back();
+        // The demo's account service, where it signs in as a guest.
+        accountDir_ = scratch_.path() / "account-service";
+        const std::string account = "VOSSA_ACCOUNT_SERVICE_OWNER=" + std::to_string(getpid()) + " bash " +
+                                    Quote(std::string(VOSSA_SOURCE_DIR) + "/examples/demo/account_service.sh") + " start " +
+                                    Quote(accountDir_.string());
+        ASSERT_EQ(std::system(account.c_str()), 0);
+        accountUrl_ = testsupport::Slurp(accountDir_ / "url");
+        while (!accountUrl_.empty() && accountUrl_.back() == '\n') accountUrl_.pop_back();
     }
     void TearDown() override {
         const std::string stop = "bash " + Quote(std::string(VOSSA_SOURCE_DIR) + "/examples/demo/update_server.sh") + " stop " +
                                  Quote(updateDir_.string());
         std::system(stop.c_str());
+        const std::string stopAccount = "bash " + Quote(std::string(VOSSA_SOURCE_DIR) + "/examples/demo/account_service.sh") +
+                                        " stop " + Quote(accountDir_.string());
+        std::system(stopAccount.c_str());
         game_.reset();
     }
 
@@ -57,7 +69,8 @@ protected:
     };
     PlayRun Play(const fs::path& app, const std::vector<std::string>& extra) {
         const fs::path out = scratch_.path() / "player.log";
-        std::string cmd = "VOSSA_DEMO_GAME_PORT=" + std::to_string(gamePort_) + " VOSSA_DEMO_UPDATE_URL=" + Quote(updateUrl_) + " " +
+        std::string cmd = "VOSSA_DEMO_ACCOUNT_URL=" + Quote(accountUrl_) + " VOSSA_DEMO_ACCOUNT_CA=" +
+                          Quote((accountDir_ / "ca.pem").string()) + " VOSSA_DEMO_GAME_PORT=" + std::to_string(gamePort_) + " VOSSA_DEMO_UPDATE_URL=" + Quote(updateUrl_) + " " +
                           Quote(std::string(VOSSA_BINARY_DIR) + "/bin/player") + " run " + Quote(app.string()) + " --packed " +
                           Quote(std::string(VOSSA_BINARY_DIR) + "/examples/demo/StreamingAssets") + " --data " +
                           Quote((scratch_.path() / ("data" + std::to_string(++runs_))).string()) + " --seconds 4";
@@ -72,6 +85,8 @@ protected:
     int gamePort_ = 0;
     fs::path updateDir_;
     std::string updateUrl_;
+    fs::path accountDir_;
+    std::string accountUrl_;
     int runs_ = 0;
 };
 
@@ -89,6 +104,7 @@ TEST_F(DemoPlayerTest, BothModesRunCleanAndReachTheirPeers) {
     auto with = [&](std::vector<std::string> more) {
         more.insert(more.begin(), network.begin(), network.end());
         more.insert(more.begin(), "GameManager.InitLua finished!");
+        more.insert(more.begin(), "LUA: demo: signed in as a guest, account id ");
         return more;
     };
     const Case cases[] = {

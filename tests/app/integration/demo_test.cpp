@@ -63,8 +63,10 @@ TEST(DemoCommand, ExitsWithItsSummaryAndLeavesNothingBehind) {
         {"packed", "", "", 0, "demo: ok: boot reached, game-server echo heard, 8 update files applied"},
         {"editor", "", "--editor", 0, "demo: ok: boot reached, game-server echo heard, 0 update files applied (up to date)"},
         // Too short a run to hear the server: a failed run says what it missed.
-        {"too short", "DEMO_SECONDS=0.01", "", 1, "demo: FAILED: player exit status 0, 0 error line(s), missing: game-server echo hot update"},
-        {"bad option", "", "--frames abc", 1, "demo: FAILED: player exit status 2, 0 error line(s), missing: boot game-server echo hot update"},
+        {"too short", "DEMO_SECONDS=0.01", "", 1,
+         "demo: FAILED: player exit status 0, 0 error line(s), missing: game-server echo guest sign-in hot update"},
+        {"bad option", "", "--frames abc", 1,
+         "demo: FAILED: player exit status 2, 0 error line(s), missing: boot game-server echo guest sign-in hot update"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +76,9 @@ TEST(DemoCommand, ExitsWithItsSummaryAndLeavesNothingBehind) {
         const DemoRun run = RunDemo(tmp, c.env, c.args);
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_EQ(LastLine(run.output), c.summary);
+        if (c.status == 0) {
+            EXPECT_NE(run.output.find("LUA: demo: signed in as a guest, account id "), std::string::npos) << run.output;
+        }
         EXPECT_TRUE(fs::is_empty(tmp)) << "the demo left files in " << tmp;
         EXPECT_EQ(ProcessesNaming(tmp), 0) << "the demo left processes behind";
         std::error_code ec;

@@ -205,3 +205,45 @@ TEST(PackageNames, StayInsideThePackage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActivityTest, ScriptedResultsComeOnALaterFrameInTheOrderHostJsonListsThem) {
+    setenv("VOSSA_TEST_HOST_CA", "/certs/ca.pem", 1);
+    WriteAppFile("host.json", R"({
+        "caFile": "$VOSSA_TEST_HOST_CA",
+        "answers": {"login": {"openId": "u1", "extension": {"PlatformType": 52}},
+                    "pay": ["first", {"orderID": "o2"}],
+                    "quit": "bye"}
+    })");
+    ASSERT_TRUE(RunStartHooks());
+    unsetenv("VOSSA_TEST_HOST_CA");
+    EXPECT_EQ(activity().config().caFile, "/certs/ca.pem");
+    auto& probe = Probe("PlatformAdapter", {"OnLoginBack", "OnPayBack", "OnQuitBack"});
+    engine::Engine::Step();
+    for (const auto& [setter, method] : {std::pair{"setLoginCallback", "OnLoginBack"}, std::pair{"setPayCallback", "OnPayBack"},
+                                         std::pair{"setQuitCallback", "OnQuitBack"}})
+        activity().CallVoid(setter, {std::string("PlatformAdapter"), std::string(method)});
+    struct Case {
+        const char* method;
+        std::vector<Boxed> args;
+        std::pair<std::string, std::string> answer;
+    };
+    const Case cases[] = {
+        {"login", {}, {"OnLoginBack", R"({"openId":"u1","extension":{"PlatformType":52}})"}},
+        {"pay", {4, std::string("p"), std::string("o"), std::string("i")}, {"OnPayBack", "first"}},
+        {"pay", {4, std::string("p"), std::string("o"), std::string("i")}, {"OnPayBack", R"({"orderID":"o2"})"}},
+        {"pay", {4, std::string("p"), std::string("o"), std::string("i")}, {"OnPayBack", R"({"orderID":"o2"})"}},  // the last repeats
+        {"quit", {}, {"OnQuitBack", "bye"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        probe.received.clear();
+        activity().CallVoid(c.method, c.args);
+        EXPECT_TRUE(probe.received.empty()) << "answered inside the call";
+        engine::Engine::Step();
+        EXPECT_EQ(probe.received, (std::vector<std::pair<std::string, std::string>>{c.answer}));
+    }
+}
+
+}  // namespace

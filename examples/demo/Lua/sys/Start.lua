@@ -10,6 +10,7 @@ end
 function GameManager.OnInitOK()
     print("demo: scripts are running, config", Config and Config.name or "missing")
     if DemoLayer then DemoLayer.Open() end
+    if DemoLogin then DemoLogin.Start() end
 end
 
 function GameManager.OnReload()
@@ -28,7 +29,7 @@ function GameManager.OnDestroy()
 end
 
 function g_StaticLuaScript()
-    return { "game/Config", "game/Main", "game/DemoLayer" }
+    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login" }
 end
 
 function Update(dt, unscaledDt)
