@@ -110,19 +110,22 @@ TEST_F(ScriptHttpTest, RequestsOneAfterAnotherShareAWorkerAndRequestsAtOnceWaitF
         Scripts().DoString("Com.Vossa.Framework.Utils.ioo.networkManager:HttpRequest(" + std::to_string(key) + ", URL, '')");
     };
 
-    // Each request is counted while it is in flight: every thread that was not there before.
-    const std::set<std::string> before = ProcessThreads();
+    // The first request starts the pool's worker (and whatever else a process starts with its first
+    // thread, e.g. a sanitizer's own); each later one, while in flight, may add no thread to those.
+    std::set<std::string> before;
     std::set<std::string> serving;
     for (int key = 1; key <= 4; ++key) {
         Scripts().DoString("RECEIVED = {}");
         httpRequest(key, 0.2);
         ASSERT_TRUE(reporting.WaitFor("request POST"));
-        for (const std::string& id : ProcessThreads())
-            if (!before.count(id)) serving.insert(id);
+        if (key > 1)
+            for (const std::string& id : ProcessThreads())
+                if (!before.count(id)) serving.insert(id);
         ASSERT_TRUE(StepUntil([&] { return ReceivedCount() == 1; }));
         EXPECT_EQ(Received()[0], std::to_string(key) + "|" + Hex("ok"));
+        if (key == 1) before = ProcessThreads();
     }
-    EXPECT_LE(serving.size(), 1u) << "requests one after another were served by " << serving.size() << " threads";
+    EXPECT_TRUE(serving.empty()) << "requests one after another started " << serving.size() << " more threads";
 
     // Two at once: the second reaches the peer while the first still waits for its answer.
     Scripts().DoString("RECEIVED = {}");
