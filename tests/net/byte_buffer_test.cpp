@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/Converter.h"
 #include "platform/lua/State.h"
 #include "support/Peers.h"
 
@@ -136,6 +137,22 @@ TEST_F(ByteBufferTest, MisuseAndShortOrHostileBytesFailCleanly) {
     }
     state_.SetValue("R_BYTES", engine::Variant(Unhex("0102")));
     EXPECT_EQ(Text("(function() local r = ByteBuffer.New(R_BYTES) pcall(r.ReadInt, r) return r:ReadShort() end)()"), "513");
+}
+
+TEST(Converter, ByteOrdersOfEveryWidth) {
+    using Com::Vossa::Framework::Utils::Converter;
+    // This machine is little-endian: the little-endian form is the value itself.
+    EXPECT_EQ(Converter::swapByteOrder(uint16_t{0x0102}), 0x0201);
+    EXPECT_EQ(Converter::swapByteOrder(int16_t{-2}), int16_t{-257});  // ff fe -> fe ff
+    EXPECT_EQ(Converter::swapByteOrder(uint32_t{0x01020304}), 0x04030201u);
+    EXPECT_EQ(Converter::swapByteOrder(int64_t{1}), int64_t{1} << 56);
+    EXPECT_EQ(Converter::GetBigEndian(uint32_t{0x01020304}), 0x04030201u);
+    EXPECT_EQ(Converter::GetLittleEndian(uint32_t{0x01020304}), 0x01020304u);
+    EXPECT_EQ(Converter::swapByteOrder(Converter::swapByteOrder(0.1)), 0.1);
+    const float big = Converter::GetBigEndian(1.0f);
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(&big), 4)), "3f800000");
+    const double bigD = Converter::GetBigEndian(1.0);
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(&bigD), 8)), "3ff0000000000000");
 }
 
 // The scripts' cipher against tests/peers/xxtea.py, written from the published algorithm alone.

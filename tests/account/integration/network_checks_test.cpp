@@ -124,10 +124,14 @@ TEST_F(NetworkChecksTest, PortProbesAnswerWithinTheirTimeOut) {
 
 TEST_F(NetworkChecksTest, PingOfLoopbackCompletesAndAZeroTimeOutDoesNotWait) {
     testsupport::ConsoleCapture console;
+    // A zero time-out does not wait for the echo (which, on loopback, may still win the race).
+    const auto start = Clock::now();
     const auto quick = NetworkTest::StartPing("127.0.0.1", 0);
-    EXPECT_FALSE(quick->isDone());
-    EXPECT_EQ(quick->time(), -1);
+    EXPECT_LT(SecondsSince(start), 0.05);
     EXPECT_EQ(quick->ip(), "127.0.0.1");
+    if (!quick->isDone()) {
+        EXPECT_EQ(quick->time(), -1);
+    }
 
     const auto ping = NetworkTest::StartPing("127.0.0.1", 3000);
     if (ping->failure().find("not available") != std::string::npos) {
@@ -168,8 +172,7 @@ TEST_F(NetworkChecksTest, ScriptsSeeTheSettingsAndChecks) {
     EXPECT_EQ(r[1].ToText(), R"(\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3})");
     EXPECT_EQ(r[2].ToText(), "");
     EXPECT_EQ(r[3].ToText(), "true");
-    EXPECT_EQ(r[4].ToText(), "false");
-    EXPECT_EQ(r[5].ToText(), "-1");
+    EXPECT_EQ(r[4].ToText() == "true", r[5].ToText() != "-1") << "done exactly when a time is known";
     EXPECT_EQ(r[6].ToText(), "127.0.0.1");
     EXPECT_EQ(r[7].ToText(), "false");
     EXPECT_NE(r[8].ToText().find("Windows desktops only"), std::string::npos) << r[8].ToText();

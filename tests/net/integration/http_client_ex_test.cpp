@@ -123,6 +123,29 @@ TEST_F(HttpClientExTest, AnswersComeBackWithZeroOnACompletionThread) {
     EXPECT_TRUE(Warnings().empty());
 }
 
+TEST_F(HttpClientExTest, RedirectsAreFollowedOnlyWhenAllowed) {
+    struct Case {
+        bool allow;
+        std::string text;
+        std::string location;  // of the answer's headers, kept in ResponseHeaders
+    } cases[] = {
+        {false, "see there", "/answer?text=moved"},
+        {true, "moved", "<absent>"},
+    };
+    for (const auto& c : cases) {
+        auto info = Info("/answer?status=302&text=see+there&location=/answer%3Ftext%3Dmoved");
+        info->Verb = HttpClientEx::HttpVerb::GET;
+        info->AllowAutoRedirect = c.allow;
+        const Answer a = Run(info);
+        EXPECT_EQ(a.status, 0);
+        EXPECT_EQ(a.text, c.text);
+        std::string location = "<absent>";
+        for (const auto& [n, v] : info->ResponseHeaders.value_or(HttpClientEx::Headers{}))
+            if (n == "Location") location = v;
+        EXPECT_EQ(location, c.location);
+    }
+}
+
 TEST_F(HttpClientExTest, RequestCarriesItsSettingsAndAnEmptyPostHasNoBody) {
     auto info = Info("/echo");
     info->PostData = std::string();
