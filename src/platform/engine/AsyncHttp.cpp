@@ -96,7 +96,6 @@ public:
         if (easy_) curl_easy_cleanup(easy_);
     }
     void Start() override;
-    void Abort() override;
 
     Worker& worker_;
     std::weak_ptr<TransferImpl> self_;
@@ -141,13 +140,6 @@ public:
         }
         curl_multi_wakeup(multi_);
     }
-    void Abort(TransferImpl* t) {
-        {
-            std::lock_guard lock(mutex_);
-            aborts_.push_back(t);
-        }
-        curl_multi_wakeup(multi_);
-    }
     void Post(TransferImpl& t, std::function<void(AsyncHttp::Handler&)> event) {
         pool_.Post(t.lane_, [h = t.handler_, event = std::move(event)] { event(*h); });
     }
@@ -162,12 +154,10 @@ private:
         long appliedLimit = -1;
         for (;;) {
             std::vector<std::shared_ptr<TransferImpl>> adds;
-            std::vector<TransferImpl*> aborts;
             {
                 std::lock_guard lock(mutex_);
                 if (stop_) return;
                 adds.swap(adds_);
-                aborts.swap(aborts_);
             }
             if (const long limit = maxPerServer.load(); limit != appliedLimit) {
                 curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, limit);
@@ -177,12 +167,6 @@ private:
                 CURL* easy = t->easy_;
                 running_.emplace(easy, std::move(t));
                 curl_multi_add_handle(multi_, easy);
-            }
-            for (TransferImpl* t : aborts) {
-                auto it = running_.find(t->easy_);
-                if (it == running_.end()) continue;  // ended already
-                End(*t, AsyncHttp::Failure{t->headersDone_ ? AsyncHttp::Stage::Read : AsyncHttp::Stage::Response, "the request was aborted"});
-                Finish(it);
             }
             int active = 0;
             curl_multi_perform(multi_, &active);
@@ -222,12 +206,9 @@ private:
     std::mutex mutex_;
     bool stop_ = false;
     std::vector<std::shared_ptr<TransferImpl>> adds_;
-    std::vector<TransferImpl*> aborts_;
     std::unordered_map<CURL*, std::shared_ptr<TransferImpl>> running_;  // worker thread only
     std::thread thread_;
 };
-
-void TransferImpl::Abort() { worker_.Abort(this); }
 
 // Destroyed at exit, the worker before the completion threads it posts to.
 struct Machinery {

@@ -62,13 +62,11 @@ public:
         virtual void OnEnd(const std::optional<Failure>& failure) = 0;
     };
 
-    // A transfer: Start sends it (only the first call counts); Abort ends it with a failure if it
-    // has not ended.
+    // A transfer: Start sends it (only the first call counts).
     class Transfer {
     public:
         virtual ~Transfer() = default;
         virtual void Start() = 0;
-        virtual void Abort() = 0;
     };
 
     // Make, then Start: a caller that keeps the handle where its handler reads it stores it first.
