@@ -1,10 +1,15 @@
+// Also: 100 GETs in flight at once through HttpClientEx against `curl --parallel` over the same URLs.
+//
 // Script HTTP requests through the managed road (NetworkManager::HttpRequest: a pooled worker thread
 // and an HttpClient per request, the answer delivered as a network event in a later frame) against the
 // same requests made by the curl tool, both against nginx on loopback. Each request is a POST with
 // a small body and "Connection: close", one after the other.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -13,6 +18,7 @@
 #include "app/Setup.h"
 #include "core/GameConfig.h"
 #include "net/HttpClient.h"
+#include "net/HttpClientEx.h"
 #include "net/NetEvent.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/Console.h"
@@ -104,6 +110,53 @@ void CurlTool(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRequests);
 }
 BENCHMARK(CurlTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kInFlight = 100;
+
+// The URLs of one round of parallel requests: distinct, so that nothing can be answered twice.
+std::vector<std::string> ParallelUrls() {
+    std::vector<std::string> urls;
+    for (int i = 0; i < kInFlight; ++i) urls.push_back(Server()->Url("/ok?n=" + std::to_string(i)));
+    return urls;
+}
+
+void AsyncClientInFlight(benchmark::State& state) {
+    if (!Server()) return state.SkipWithError("nginx did not start");
+    const std::vector<std::string> urls = ParallelUrls();
+    HttpClientEx client;
+    std::mutex mutex;
+    std::condition_variable done;
+    for (auto _ : state) {
+        int answered = 0;
+        std::atomic<bool> allOk{true};
+        for (const std::string& url : urls) {
+            auto info = std::make_shared<HttpClientEx::RequestInfo>(url);
+            info->Verb = HttpClientEx::HttpVerb::GET;
+            client.HttpRequest(info, [&](int status, std::optional<std::string> text) {
+                if (status != 0 || text != "ok") allOk = false;
+                std::lock_guard lock(mutex);
+                ++answered;
+                done.notify_one();
+            });
+        }
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return answered == kInFlight; });
+        if (!allOk) state.SkipWithError("a request failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kInFlight);
+}
+BENCHMARK(AsyncClientInFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CurlParallel(benchmark::State& state) {
+    if (!Server()) return state.SkipWithError("nginx did not start");
+    std::vector<std::string> argv{"/usr/bin/curl", "-s", "--parallel", "--parallel-max", std::to_string(kInFlight)};
+    for (const std::string& url : ParallelUrls()) argv.insert(argv.end(), {"-o", "/dev/null", url});
+    for (auto _ : state) {
+        if (!testsupport::RunQuiet(argv)) state.SkipWithError("curl failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kInFlight);
+}
+BENCHMARK(CurlParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -24,3 +24,13 @@ target_compile_definitions(vossa_content_settings INTERFACE
   VOSSA_BUNDLE_KEY_SEED="${VOSSA_BUNDLE_KEY_SEED}" VOSSA_LUA_KEY_SEED="${VOSSA_LUA_KEY_SEED}"
   VOSSA_TRAILER_NAME_XOR=${VOSSA_TRAILER_NAME_XOR})
 
+
+# The page NetworkTest.GetExternalIP reads the caller's public IPv4 address from (scripts may
+# change it at run time); any plain-HTTP page that shows the address in its text.
+set(VOSSA_IP_QUERY_URL "http://checkip.amazonaws.com/" CACHE STRING
+    "Default page of the external-address check")
+if(NOT VOSSA_IP_QUERY_URL MATCHES "^https?://[^\"\\ ]+$")
+  message(FATAL_ERROR "VOSSA_IP_QUERY_URL must be an http or https URL without quotes, backslashes or spaces")
+endif()
+add_library(vossa_net_settings INTERFACE)
+target_compile_definitions(vossa_net_settings INTERFACE VOSSA_IP_QUERY_URL="${VOSSA_IP_QUERY_URL}")

@@ -4,6 +4,7 @@
 
 #include "account/ErrorCode.h"
 #include "account/EventHandler.h"
+#include "account/NetworkTest.h"
 #include "account/SDKConfig.h"
 #include "account/SDKCore.h"
 #include "account/WebViewObject.h"
@@ -19,6 +20,7 @@ void RegisterTypes() {
         Register<Core::SDKCore>("Vossa.EngineSDK.Core.SDKCore");
         Register<EventHandler>("Vossa.EngineSDK.EventHandler");
         Register<WebViewObject>("Vossa.EngineSDK.WebViewObject");
+        Register<::NetworkTest>("NetworkTest");
         Core::EnumUtility::AddScriptEnum();
     });
 }

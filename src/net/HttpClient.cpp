@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/GameConfig.h"
+#include "net/HttpCookieLines.h"
 #include "platform/engine/Curl.h"
 
 namespace Com::Vossa::Framework::Net {
@@ -18,19 +19,8 @@ namespace {
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-    return std::string(s.substr(b, e - b));
-}
+using engine::curl::EqualsNoCase;
+using engine::curl::Trim;
 
 struct CurlHandle {
     CURL* h = curl_easy_init();
@@ -63,38 +53,6 @@ UrlParts CheckedUrl(const std::string& url) {
         throw HttpError(HttpError::Kind::BadUrl, "unsupported URL scheme '" + parts.scheme + "'");
     if (parts.host.empty()) throw HttpError(HttpError::Kind::BadUrl, "URL without a host");
     return parts;
-}
-
-// Netscape cookie-file lines, the form curl's cookie engine reads and reports.
-std::string CookieLine(const HttpCookie& c, const std::string& requestHost) {
-    std::string domain = c.domain.empty() ? requestHost : c.domain;
-    if (c.includeSubdomains && !domain.empty() && domain[0] != '.') domain = "." + domain;
-    return domain + "\t" + (c.includeSubdomains ? "TRUE" : "FALSE") + "\t" + (c.path.empty() ? "/" : c.path) + "\t" +
-           (c.secure ? "TRUE" : "FALSE") + "\t" + std::to_string(c.expires) + "\t" + c.name + "\t" + c.value;
-}
-
-std::optional<HttpCookie> ParseCookieLine(std::string_view line) {
-    constexpr std::string_view httpOnly = "#HttpOnly_";
-    if (line.starts_with(httpOnly)) line.remove_prefix(httpOnly.size());
-    std::vector<std::string> f;
-    size_t start = 0;
-    for (size_t i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || line[i] == '\t') {
-            f.emplace_back(line.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (f.size() < 7) return std::nullopt;
-    HttpCookie c;
-    c.domain = f[0];
-    c.includeSubdomains = f[1] == "TRUE";
-    if (c.includeSubdomains && c.domain.starts_with('.')) c.domain.erase(0, 1);
-    c.path = f[2];
-    c.secure = f[3] == "TRUE";
-    c.expires = std::strtoll(f[4].c_str(), nullptr, 10);
-    c.name = f[5];
-    c.value = f[6];
-    return c;
 }
 
 struct Transfer {
@@ -476,6 +434,8 @@ std::string HttpClient::UrlDecode(std::string_view text) {
     flushHigh();
     return out;
 }
+
+const char* HttpClient::DefaultUserAgent() { return kUserAgent; }
 
 std::string HttpClient::UrlForLog(std::string_view url) {
     const size_t cut = url.find_first_of("?#");

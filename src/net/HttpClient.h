@@ -174,6 +174,8 @@ public:
     static std::string DecodeText(std::string_view bytes, std::string_view encoding, std::string_view fallback);
     // %XX as UTF-8 bytes, %uXXXX as a UTF-16 unit, '+' as a space; malformed sequences stay.
     static std::string UrlDecode(std::string_view text);
+    // The User-Agent every client starts with: a fixed desktop-browser identity.
+    static const char* DefaultUserAgent();
     // The URL without its query and fragment: for log lines (a query can carry tokens).
     static std::string UrlForLog(std::string_view url);
 

@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "net/ByteBuffer.h"
 #include "net/NetworkManager.h"
 #include "net/NetworkObserver.h"
+#include "net/XYZ3DRotator.h"
 #include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Net {
@@ -13,6 +15,8 @@ void RegisterTypes() {
     std::call_once(once, [] {
         engine::Register<NetworkManager>("Com.Vossa.Framework.Net.NetworkManager");
         engine::Register<NetworkObserver>("Com.Vossa.Framework.Net.NetworkObserver");
+        engine::Register<Utils::ByteBuffer>("Com.Vossa.Framework.Utils.ByteBuffer");
+        engine::Register<Utils::XYZ3DRotator>("Com.Vossa.Framework.Utils.XYZ3DRotator");
     });
 }
 

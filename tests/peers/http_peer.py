@@ -9,7 +9,11 @@ request's head has arrived, before answering it.
   *  /answer   an answer built from the query: status (200), ct (Content-Type, none when absent),
                body (hex), text (plain text, instead of body), sleep (seconds before answering),
                cookie (a Set-Cookie value), location (a Location value)
+  *  /upload   200 "ok LENGTH" when the body's MD5 is the query's md5, else 422 "md5 HEX"
+  *  /stall    200 with a Content-Length of 2 * sent (default 10), sends the first half of
+               the body, then waits sleep seconds (default 30) before closing
 """
+import hashlib
 import argparse
 import http.server
 import json
@@ -53,9 +57,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if "location" in q:
                 headers.append(("Location", q["location"]))
             return self.reply(int(q.get("status", "200")), out, headers)
+        if url.path == "/upload":
+            digest = hashlib.md5(body).hexdigest()
+            if digest == q.get("md5"):
+                return self.reply(200, b"ok %d" % len(body), [("Content-Type", "text/plain")])
+            return self.reply(422, b"md5 " + digest.encode(), [])
+        if url.path == "/stall":
+            sent = int(q.get("sent", "10"))
+            self.send_response(200)
+            self.send_header("Content-Length", str(2 * sent))
+            self.end_headers()
+            self.wfile.write(b"x" * sent)
+            self.wfile.flush()
+            time.sleep(float(q.get("sleep", "30")))
+            self.close_connection = True
+            return
         self.reply(404, b"no such route")
 
-    def reply(self, code, body, headers):
+    def reply(self, code, body, headers=()):
         self.send_response(code)
         for k, v in headers:
             self.send_header(k, v)
@@ -71,6 +90,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+    request_queue_size = 128  # a hundred clients may connect at once
     report = False
     report_lock = threading.Lock()
 

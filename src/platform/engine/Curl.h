@@ -13,6 +13,9 @@
 // (headers, cookies, ranges, callbacks) stays with that road.
 #include <curl/curl.h>
 
+#include <string>
+#include <string_view>
+
 namespace engine::curl {
 
 // curl_global_init, once per process however many threads ask.
@@ -36,5 +39,10 @@ struct EasyOptions {
 };
 
 void ApplyCommon(CURL* easy, const char* url, const EasyOptions& options);
+
+// Header lines as the roads read them: names compared in any case, values without the spaces,
+// tabs and line end around them.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string Trim(std::string_view s);
 
 }  // namespace engine::curl

@@ -8,6 +8,7 @@
 #include "platform/engine/BoxCollider.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Ping.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Transform.h"
@@ -34,6 +35,7 @@ void RegisterTypes() {
         Register<BoxCollider>("Engine.BoxCollider");
         Register<BoneAnimationState>("Engine.BoneAnimationState");
         Register<BoneAnimation>("Engine.BoneAnimation");
+        Register<Ping>("Engine.Ping");
     });
 }
 

@@ -100,6 +100,8 @@ TEST_F(DemoPlayerTest, BothModesRunCleanAndReachTheirPeers) {
     const std::vector<std::string> network = {
         "LUA: demo: connected, sending message 1000",
         "LUA: demo: game server replied to 1000 with message 1001: echo: hello from the demo",
+        "LUA: demo: payload of 28 bytes ciphered to 32 and back: 7 123456 2.5 hello payload",
+        "LUA: demo: game server port open: true",
     };
     auto with = [&](std::vector<std::string> more) {
         more.insert(more.begin(), network.begin(), network.end());
