@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/engine/BoneAnimation.h"
 #include "platform/engine/BoxCollider.h"
 #include "platform/engine/Component.h"
@@ -34,6 +36,8 @@ void RegisterTypes() {
         Register<BoxCollider>("Engine.BoxCollider");
         Register<BoneAnimationState>("Engine.BoneAnimationState");
         Register<BoneAnimation>("Engine.BoneAnimation");
+        Register<Animator>("Engine.Animator");
+        Register<AudioSource>("Engine.AudioSource");
     });
 }
 
