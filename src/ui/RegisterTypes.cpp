@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/engine/TypeBuilder.h"
+#include "ui/AnimatedWidgets.h"
 #include "ui/BaseLua.h"
 #include "ui/MsgBox.h"
 #include "ui/MsgTips.h"
@@ -33,6 +34,21 @@ void RegisterTypes() {
         Register<::StartPanel>("StartPanel");
         Register<::LoopScrollViewItem>("LoopScrollViewItem");
         Register<::UILoopScrollView>("UILoopScrollView");
+        Register<::SpriteAnim>("SpriteAnim");
+        Register<::UILabelEx>("UILabelEx");
+        Register<::UICDSlider>("UICDSlider");
+        Register<::UIProgressEx>("UIProgressEx");
+        Register<::TweenRadial>("TweenRadial");
+        Register<::AnimationPlayer>("AnimationPlayer");
+        Register<::AnimationPlayerEvent>("AnimationPlayerEvent");
+        Register<::AnimationReseter>("AnimationReseter");
+        Register<::AnimatorWatchDog>("AnimatorWatchDog");
+        Register<::UIAnimationEvent>("UIAnimationEvent");
+        Register<::UIAchvAnim>("UIAchvAnim");
+        Register<::BGEnterAnim>("BGEnterAnim");
+        Register<::ProgressController>("ProgressController");
+        Register<::PlaySoundEx>("PlaySoundEx");
+        Register<::BezierManager>("BezierManager");
         Register<::TestBlocker>("TestBlocker");
     });
 }

@@ -61,6 +61,8 @@ void Animator::set_states(const std::vector<std::string>& specs) {
         const auto parts = SplitAt(spec, ':', 3);
         AddState(parts[0], parts.size() > 1 ? std::strtof(parts[1].c_str(), nullptr) : 0.f, parts.size() > 2 && parts[2] == "loop");
     }
+    // A template may set the events before the states they belong to.
+    if (!eventSpecs_.empty()) set_events(std::vector<std::string>(eventSpecs_));
 }
 
 std::vector<std::string> Animator::events() const {
@@ -71,7 +73,9 @@ std::vector<std::string> Animator::events() const {
 }
 
 void Animator::set_events(const std::vector<std::string>& specs) {
+    eventSpecs_ = specs;
     for (State& s : states_) s.events.clear();
+    if (states_.empty()) return;
     for (const std::string& spec : specs) {
         const auto at = SplitAt(spec, '@', 2);
         if (at.size() < 2) {

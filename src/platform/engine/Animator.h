@@ -92,7 +92,8 @@ private:
     std::map<std::string, float, std::less<>> floats_;
     std::string current_;
     float time_ = 0;
-    std::size_t fired_ = 0;  // events of this pass through the clip already sent
+    std::size_t fired_ = 0;
+    std::vector<std::string> eventSpecs_;  // events of this pass through the clip already sent
 };
 
 }  // namespace engine

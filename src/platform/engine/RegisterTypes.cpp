@@ -11,6 +11,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/TypeBuilder.h"
@@ -38,6 +39,7 @@ void RegisterTypes() {
         Register<BoneAnimation>("Engine.BoneAnimation");
         Register<Animator>("Engine.Animator");
         Register<AudioSource>("Engine.AudioSource");
+        Register<SpriteRenderer>("Engine.SpriteRenderer");
     });
 }
 
