@@ -10,6 +10,7 @@
 #include "net/NetworkManager.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Font.h"
+#include "ui/MusicManager.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Utils {
@@ -20,6 +21,7 @@ engine::Ref<Manager::BundleManager> bundleManagerRef;
 engine::Ref<Manager::ResManager> resManagerRef;
 engine::Ref<Net::NetworkManager> networkManagerRef;
 engine::Ref<Manager::UIManager> uiManagerRef;
+engine::Ref<Manager::MusicManager> musicManagerRef;
 engine::Ref<::PlatformAdapter> platformAdapterRef;
 engine::Ref<toolkit::UIFont> globalFontRef;
 }  // namespace
@@ -32,6 +34,7 @@ Manager::ResManager* ioo::resManager() { return ManagerLookup::Find(resManagerRe
 
 Net::NetworkManager* ioo::networkManager() { return ManagerLookup::Find(networkManagerRef); }
 Manager::UIManager* ioo::uiManager() { return ManagerLookup::Find(uiManagerRef); }
+Manager::MusicManager* ioo::musicManager() { return ManagerLookup::Find(musicManagerRef); }
 
 ::PlatformAdapter* ioo::platformAdapter() {
     if (platformAdapterRef && !platformAdapterRef->IsPendingDestroy()) return platformAdapterRef.get();
@@ -61,6 +64,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("bundleManager", &ioo::bundleManager)
         .StaticReadOnly("resManager", &ioo::resManager)
         .StaticReadOnly("uiManager", &ioo::uiManager)
+        .StaticReadOnly("musicManager", &ioo::musicManager)
         .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
         .StaticReadOnly("globalFont", &ioo::globalFont)
         .StaticReadOnly("luaMgr", &ioo::luaMgr);

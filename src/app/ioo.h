@@ -15,6 +15,7 @@ class ScriptHost;
 class BundleManager;
 class ResManager;
 class UIManager;
+class MusicManager;
 }  // namespace Com::Vossa::Framework::Manager
 namespace Com::Vossa::Framework::Net {
 class NetworkManager;
@@ -37,6 +38,7 @@ public:
     static Manager::ResManager* resManager();
     static Net::NetworkManager* networkManager();
     static Manager::UIManager* uiManager();
+    static Manager::MusicManager* musicManager();
     // On its own object "PlatformAdapter"; the scripts see it as a plain component.
     static ::PlatformAdapter* platformAdapter();
     // The UI font Const::GlobalFont, loaded once through the resource manager and loaded again
