@@ -9,4 +9,5 @@ function Main.Tick(frame)
     end
     Net.Tick()
     DemoUpdate.Tick()
+    if DemoWidgets then DemoWidgets.Tick(frame) end
 end

@@ -28,7 +28,7 @@ function GameManager.OnDestroy()
 end
 
 function g_StaticLuaScript()
-    return { "game/Config", "game/Main", "game/DemoLayer" }
+    return { "game/Config", "game/Main", "game/DemoLayer", "game/DemoWidgets" }
 end
 
 function Update(dt, unscaledDt)
