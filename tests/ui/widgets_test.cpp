@@ -224,4 +224,43 @@ TEST_F(Widgets, AnimationPlayerReportsItsEndOnceAndSkipsOnlyWhenAllowed) {
     EXPECT_EQ(reports, (std::vector<int>{0}));
 }
 
+// Animation events relayed to the scripts one frame later, with the layer they belong to.
+class EventRelay : public UiTest {
+public:
+    void SetUp() override {
+        UiTest::SetUp();
+        AddTemplate("Prefabs/Layers/A.prefab", LayerTree("A"));
+        AddTemplate("Prefabs/Layers/B.prefab", LayerTree("B"));
+        Boot({"A", "B"});
+        Host().DoString(R"LUA(
+function broadcastMsgTo(panel, callback, param, go) LOG[#LOG + 1] = panel .. "." .. callback .. "(" .. param .. ") " .. go.name end
+)LUA");
+    }
+};
+
+TEST_F(EventRelay, NamesTheLayerOrTheBottomOneAndTheCallback) {
+    struct Case {
+        const char* panel;
+        const char* callback;
+        const char* heard;
+    };
+    ASSERT_TRUE(Open("A", false));
+    engine::GameObject* b = Open("B", false);
+    ASSERT_TRUE(b);
+    engine::Engine::Step();  // the layers start
+    for (const Case c : {Case{"", "", "B.OnAnimationEvent(hit) Fx"}, Case{"B", "OnHit", "B.OnHit(hit) Fx"}, Case{"NotALayer", "", "A.OnAnimationEvent(hit) Fx"}}) {
+        SCOPED_TRACE(c.panel);
+        TakeLog();
+        engine::GameObject& fx = engine::GameObject::Create("Fx", b);
+        UIAnimationEvent& relay = *fx.AddComponent<UIAnimationEvent>();
+        relay.panel = c.panel;
+        relay.callback = c.callback;
+        fx.SendMessage("OnAnimationEvent", "hit");
+        EXPECT_EQ(TakeLog(), "");  // one frame later
+        engine::Engine::Step();
+        EXPECT_EQ(TakeLog(), c.heard);
+        engine::Destroy(fx);
+    }
+}
+
 }  // namespace
