@@ -258,4 +258,28 @@ TEST_F(LoopScroll, BoundsReachTheWholeVirtualList) {
     EXPECT_EQ(c.min.y, -1550.f - 100.f * 84);
 }
 
+TEST_F(LoopScroll, RefreshesReuseThePoolAndCatchUpWithTheCurrentPosition) {
+    UILoopScrollView& list = Build(Dir::Down_to_Up, 2, false);
+    list.Init(Keys(100));
+    const int made = list.itemObjectCount();
+    EXPECT_EQ(made, 12);
+    for (int round = 0; round < 3; ++round) {
+        list.ResetWithoutPos();
+        EXPECT_LE(static_cast<int>(list.itemLoop.size()), 2 * 6);
+        list.Init(Keys(round == 1 ? 3 : 100));
+    }
+    // Twelve live items each time, taken from the pool: no more objects than the first Init made.
+    EXPECT_EQ(list.itemObjectCount(), made);
+
+    view_->MoveRelative({0, 1000, 0});
+    ASSERT_EQ(list.firstItem->index, 20);
+    list.RefreshWithCurPos(Keys(100));
+    EXPECT_EQ(list.firstItem->index, 20);
+    EXPECT_EQ(list.GetItemList().back()->index, 31);
+    EXPECT_EQ(list.posAdptFrame, 1);
+    engine::Engine::Step();
+    engine::Engine::Step();
+    EXPECT_EQ(list.posAdptFrame, -1);
+}
+
 }  // namespace
