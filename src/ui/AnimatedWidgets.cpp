@@ -17,6 +17,7 @@
 #include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/toolkit/SceneLink.h"
+#include "platform/toolkit/UIDrawCall.h"
 #include "platform/toolkit/Tweens.h"
 #include "platform/toolkit/UIEventListener.h"
 #include "platform/toolkit/UILabel.h"
@@ -342,6 +343,50 @@ void TweenRadial::Update() {
     if (mSprite) mSprite->set_fillAmount(1);
 }
 
+// ---- UICullTransition ----
+
+void UICullTransition::Awake() {
+    mWidget = GetComponent<toolkit::UIWidget>();
+    engine::Shader* shader = toolkit::UIDrawCall::LoadShader(kShader);
+    material_ = std::make_unique<engine::Material>(shader);
+    cachedMaterial = material_.get();
+    cachedMaterial->SetTexture("_Tex2", transitionTexture.get());
+    cachedMaterial->SetFloat("_FlipValue", cullValue);
+    cachedCullValue = cullValue;
+    if (mWidget) {
+        mWidget->set_shader(kShader);
+        mWidget->set_material(cachedMaterial);
+    }
+}
+
+void UICullTransition::Rebuild() {
+    if (!mWidget) return;
+    if (toolkit::UIPanel* p = mWidget->panel()) {
+        p->RemoveWidget(*mWidget);
+        p->AddWidget(*mWidget);
+    }
+    mWidget->MarkAsChanged();
+}
+
+void UICullTransition::SetCullValue(float v) {
+    if (v == cachedCullValue && v == cullValue) return;
+    if (cachedMaterial) cachedMaterial->SetFloat("_FlipValue", v);
+    cullValue = cachedCullValue = v;
+    Rebuild();
+}
+
+void UICullTransition::SetTransitionTexture(engine::Object* t) {
+    if (t == transitionTexture.get()) return;
+    if (cachedMaterial) cachedMaterial->SetTexture("_Tex2", t);
+    transitionTexture = t;
+    Rebuild();
+}
+
+// An animation that writes cullValue directly is applied here.
+void UICullTransition::Update() {
+    if (cullValue != cachedCullValue) SetCullValue(cullValue);
+}
+
 // ---- AnimationPlayer ----
 
 void AnimationPlayer::Start() {
@@ -565,6 +610,14 @@ void UIProgressEx::Bind(engine::TypeBuilder<UIProgressEx>& b) {
 
 void TweenRadial::Bind(engine::TypeBuilder<TweenRadial>& b) {
     b.Hidden().Base<engine::Component>().AsComponent().HiddenProperty("Delay", &TweenRadial::Delay).HiddenProperty("Duration", &TweenRadial::Duration);
+}
+
+void UICullTransition::Bind(engine::TypeBuilder<UICullTransition>& b) {
+    b.Base<engine::Component>()
+        .AsComponent()
+        .Property("CullValue", &UICullTransition::CullValue, &UICullTransition::SetCullValue)
+        .Property("TransitionTexture", &UICullTransition::TransitionTexture, &UICullTransition::SetTransitionTexture)
+        .HiddenProperty("cullValue", &UICullTransition::cullValue);
 }
 
 void AnimationPlayer::Bind(engine::TypeBuilder<AnimationPlayer>& b) {

@@ -15,6 +15,7 @@
 #include "core/Callbacks.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Variant.h"
@@ -35,6 +36,7 @@ class UIProgressBar;
 class UISlider;
 class UISprite;
 class UITexture;
+class UIWidget;
 class UITweener;
 class TweenPosition;
 }  // namespace toolkit
@@ -173,6 +175,34 @@ public:
     void Update() override;
 
     static void Bind(engine::TypeBuilder<TweenRadial>& b);
+};
+
+// A dissolve of the widget on its object towards transitionTexture, by cullValue (0..1), through
+// a material of its own with the flip shader.
+class UICullTransition : public engine::Component {
+public:
+    static constexpr const char* kShader = "Tallowvine/Transparent Flip";
+
+    engine::Ref<toolkit::UIWidget> mWidget;
+    engine::Ref<engine::Object> transitionTexture;
+    engine::Material* cachedMaterial = nullptr;
+    float cullValue = 1;
+    float cachedCullValue = 1;
+
+    float CullValue() const { return cullValue; }
+    void SetCullValue(float v);
+    engine::Object* TransitionTexture() const { return transitionTexture.get(); }
+    void SetTransitionTexture(engine::Object* t);
+
+    void Awake() override;
+    void Update() override;
+
+    static void Bind(engine::TypeBuilder<UICullTransition>& b);
+
+private:
+    // Off its panel and marked changed, so that the panel builds it again with the new values.
+    void Rebuild();
+    std::unique_ptr<engine::Material> material_;
 };
 
 // A full-screen animation above its parent panel, skipped by a click on its background.

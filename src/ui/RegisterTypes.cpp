@@ -39,6 +39,7 @@ void RegisterTypes() {
         Register<::UICDSlider>("UICDSlider");
         Register<::UIProgressEx>("UIProgressEx");
         Register<::TweenRadial>("TweenRadial");
+        Register<::UICullTransition>("UICullTransition");
         Register<::AnimationPlayer>("AnimationPlayer");
         Register<::AnimationPlayerEvent>("AnimationPlayerEvent");
         Register<::AnimationReseter>("AnimationReseter");

@@ -1,11 +1,14 @@
 // The animated widgets on real objects and the engine's clock: frame animation, counting labels,
 // countdown and progress fills, the animator command buffer and the animation player.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "UiFixture.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Texture.h"
 #include "platform/toolkit/UICamera.h"
@@ -222,6 +225,49 @@ TEST_F(Widgets, AnimationPlayerReportsItsEndOnceAndSkipsOnlyWhenAllowed) {
     player.CanSkip = true;
     toolkit::UICamera::Tap(&bg);
     EXPECT_EQ(reports, (std::vector<int>{0}));
+}
+
+TEST_F(Widgets, DissolveWritesItsMaterialAndRebuildsTheWidgetOnChange) {
+    engine::Shader flip(UICullTransition::kShader, "Shader \"Tallowvine/Transparent Flip\" {}");
+    engine::Texture2D mask(4, 4), other(2, 2);
+    engine::GameObject& panel = Make("Panel");
+    panel.AddComponent<toolkit::UIPanel>();
+    engine::GameObject& go = engine::GameObject::Create("W", &panel);
+    go.SetActive(false);
+    auto* widget = go.AddComponent<toolkit::UITexture>();
+    UICullTransition& cull = *go.AddComponent<UICullTransition>();
+    cull.transitionTexture = &mask;
+    go.SetActive(true);
+    engine::Material* m = cull.cachedMaterial;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->shader(), &flip);
+    EXPECT_EQ(widget->material(), m);
+    EXPECT_EQ(widget->shader(), UICullTransition::kShader);
+    EXPECT_EQ(m->GetTexture("_Tex2"), &mask);
+    EXPECT_EQ(m->GetFloat("_FlipValue"), 1.f);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        float flip;
+        engine::Object* tex;
+        bool rebuilt;
+    };
+    const Step steps[] = {
+        {"same value", [&] { cull.SetCullValue(1); }, 1, &mask, false},
+        {"new value", [&] { cull.SetCullValue(0.25f); }, 0.25f, &mask, true},
+        {"new texture", [&] { cull.SetTransitionTexture(&other); }, 0.25f, &other, true},
+        {"written by an animation", [&] { cull.cullValue = 0.75f; engine::Engine::Step(); }, 0.75f, &other, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const int before = widget->changeCount();
+        s.act();
+        EXPECT_EQ(m->GetFloat("_FlipValue"), s.flip);
+        EXPECT_EQ(m->GetTexture("_Tex2"), s.tex);
+        EXPECT_EQ(widget->changeCount() > before, s.rebuilt);
+        EXPECT_EQ(cull.cachedCullValue, s.flip);
+    }
+    engine::DestroyImmediate(go);
 }
 
 // Animation events relayed to the scripts one frame later, with the layer they belong to.

@@ -10,6 +10,7 @@
 #include "platform/engine/BoxCollider.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Texture.h"
@@ -40,6 +41,7 @@ void RegisterTypes() {
         Register<Animator>("Engine.Animator");
         Register<AudioSource>("Engine.AudioSource");
         Register<SpriteRenderer>("Engine.SpriteRenderer");
+        Register<Material>("Engine.Material");
     });
 }
 
