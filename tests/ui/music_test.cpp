@@ -149,4 +149,28 @@ TEST_F(Music, VoicesLoadOnceByKey) {
     EXPECT_EQ(Refs("common/Audios/v1.wav"), 1);
 }
 
+TEST_F(Music, MissingMusicStaysSilentAndCuesPlayOnTheirOwnSource) {
+    Start({{"common/Audios/sfx/click.wav", 8000, 1, 1, 800}});
+    music_->PlayMusic("absent");
+    ASSERT_TRUE(testsupport::StepUntil([&] { return music_->musicName.has_value(); }, 5));
+    EXPECT_EQ(music_->musicName, "absent");  // not tried again until another music
+    EXPECT_FALSE(music_->IsPlaying());
+    EXPECT_EQ(source_->clip(), nullptr);
+
+    engine::GameObject& fx = engine::GameObject::Create("Fx");
+    auto* cues = fx.AddComponent<Com::Vossa::Framework::Manager::AudioSourceEventPlayer>();
+    ASSERT_TRUE(cues->audioSource);
+    EXPECT_FALSE(cues->audioSource->loop);
+    fx.SendMessage("PlayForward", "click");
+    ASSERT_TRUE(testsupport::StepUntil([&] { return cues->audioSource->isPlaying(); }, 5));
+    EXPECT_EQ(music_->soundName, "sfx/click.wav");
+    EXPECT_FLOAT_EQ(cues->audioSource->clip()->length(), lengths_["common/Audios/sfx/click.wav"]);
+    toolkit::UITools::soundIsEnable = false;
+    cues->audioSource->Stop();
+    fx.SendMessage("Play", "click");
+    engine::Engine::Step();
+    EXPECT_FALSE(cues->audioSource->isPlaying());
+    toolkit::UITools::soundIsEnable = true;
+}
+
 }  // namespace
