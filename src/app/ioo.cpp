@@ -11,6 +11,7 @@
 #include "sdk/SDKManager.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Font.h"
+#include "ui/MusicManager.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Utils {
@@ -22,6 +23,7 @@ engine::Ref<Manager::ResManager> resManagerRef;
 engine::Ref<Net::NetworkManager> networkManagerRef;
 engine::Ref<Manager::UIManager> uiManagerRef;
 engine::Ref<Manager::SDKManager> sdkManagerRef;
+engine::Ref<Manager::MusicManager> musicManagerRef;
 engine::Ref<::PlatformAdapter> platformAdapterRef;
 engine::Ref<toolkit::UIFont> globalFontRef;
 }  // namespace
@@ -35,6 +37,7 @@ Manager::ResManager* ioo::resManager() { return ManagerLookup::Find(resManagerRe
 Net::NetworkManager* ioo::networkManager() { return ManagerLookup::Find(networkManagerRef); }
 Manager::UIManager* ioo::uiManager() { return ManagerLookup::Find(uiManagerRef); }
 Manager::SDKManager* ioo::sdkManager() { return ManagerLookup::Find(sdkManagerRef); }
+Manager::MusicManager* ioo::musicManager() { return ManagerLookup::Find(musicManagerRef); }
 
 ::PlatformAdapter* ioo::platformAdapter() {
     if (platformAdapterRef && !platformAdapterRef->IsPendingDestroy()) return platformAdapterRef.get();
@@ -65,6 +68,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("resManager", &ioo::resManager)
         .StaticReadOnly("uiManager", &ioo::uiManager)
         .StaticReadOnly("sdkManager", &ioo::sdkManager)
+        .StaticReadOnly("musicManager", &ioo::musicManager)
         .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
         .StaticReadOnly("globalFont", &ioo::globalFont)
         .StaticReadOnly("luaMgr", &ioo::luaMgr);

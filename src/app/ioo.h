@@ -16,6 +16,7 @@ class BundleManager;
 class ResManager;
 class UIManager;
 class SDKManager;
+class MusicManager;
 }  // namespace Com::Vossa::Framework::Manager
 namespace Com::Vossa::Framework::Net {
 class NetworkManager;
@@ -39,6 +40,7 @@ public:
     static Net::NetworkManager* networkManager();
     static Manager::UIManager* uiManager();
     static Manager::SDKManager* sdkManager();
+    static Manager::MusicManager* musicManager();
     // On its own object "PlatformAdapter"; the scripts see it as a plain component.
     static ::PlatformAdapter* platformAdapter();
     // The UI font Const::GlobalFont, loaded once through the resource manager and loaded again

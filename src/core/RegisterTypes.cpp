@@ -6,6 +6,7 @@
 #include "core/Debugger.h"
 #include "core/FileUtils.h"
 #include "core/GameConfig.h"
+#include "core/Localization.h"
 #include "core/LuaHelper.h"
 #include "core/Platform.h"
 #include "core/ScriptHost.h"
@@ -29,6 +30,7 @@ void RegisterTypes() {
         Register<FileUtils>("Com.Vossa.Framework.Utils.FileUtils");
         Register<LuaHelper>("Com.Vossa.Framework.Utils.LuaHelper");
         Register<Manager::ScriptHost>("Com.Vossa.Framework.Manager.ScriptHost");
+        Register<Manager::LocalizationText>("Com.Vossa.Framework.LocalizationText");
     });
 }
 

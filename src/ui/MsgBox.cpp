@@ -5,6 +5,7 @@
 #include "core/Debugger.h"
 #include "core/DelayedCall.h"
 #include "core/ManagerLookup.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIEventListener.h"
@@ -74,6 +75,10 @@ void MsgBox::TweenIn() {
         t->PlayForward();
         return;
     }
+    if (engine::Animator* a = animator.Get(*this); a && !openAnimation.empty()) {
+        a->Play(openAnimation);
+        return;
+    }
     ShowStep();
 }
 
@@ -92,6 +97,11 @@ void MsgBox::TweenOut(int32_t ret) {
         engine::Ref<MsgBox> self = this;
         t->onFinished.Set([self, ret] { if (self) self->HideStep(ret); });
         t->PlayReverse();
+        return;
+    }
+    if (engine::Animator* a = animator.Get(*this); a && !closeAnimation.empty()) {
+        closeRet = ret;
+        a->Play(closeAnimation);
         return;
     }
     HideStep(ret);
@@ -141,6 +151,7 @@ void MsgBox::Bind(engine::TypeBuilder<MsgBox>& b) {
         .Method("OnMsgBoxAnimation", &MsgBox::OnMsgBoxAnimation);
     toolkit::BindLink(b, "blackBg", &MsgBox::blackBg);
     toolkit::BindLink(b, "tweener", &MsgBox::tweener);
+    toolkit::BindLink(b, "animator", &MsgBox::animator);
 }
 
 void MsgBoxRetNames::Bind(engine::TypeBuilder<MsgBoxRetNames>& b) {

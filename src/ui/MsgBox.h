@@ -1,6 +1,6 @@
 #pragma once
 // The component on the root of every message-box template: content, title, the result callback and
-// the opening and closing (a tween when there is one, else at once).
+// the opening and closing (a tween when there is one, else an animator's states, else at once).
 #include <string>
 
 #include "core/Callbacks.h"
@@ -8,6 +8,7 @@
 #include "platform/toolkit/SceneLink.h"
 
 namespace engine {
+class Animator;
 template <class T>
 class TypeBuilder;
 }  // namespace engine
@@ -30,14 +31,15 @@ class MsgBox : public engine::Component {
 public:
     toolkit::SceneLink<engine::GameObject> blackBg;
     toolkit::SceneLink<toolkit::UITweener> tweener;
-    // Animator state names; this engine has no animator, so they are kept for the templates only.
+    toolkit::SceneLink<engine::Animator> animator;
+    // Animator states; their animations' events ("open", anything else for the close) end them.
     std::string openAnimation;
     std::string closeAnimation;
     std::string resPath;
     CallbackInt callback;
     Callback showCallback;
     bool okStay = false;
-    int32_t closeRet = 0;
+    int32_t closeRet = 0;  // the result waiting for the close animation
 
     const std::string& ResPath() const { return resPath; }
 

@@ -3,13 +3,16 @@
 #include <mutex>
 
 #include "platform/engine/TypeBuilder.h"
+#include "ui/AnimatedWidgets.h"
 #include "ui/BaseLua.h"
 #include "ui/MsgBox.h"
 #include "ui/MsgTips.h"
+#include "ui/MusicManager.h"
 #include "ui/Shield.h"
 #include "ui/StartPanel.h"
 #include "ui/StuckChecker.h"
 #include "ui/TestBlocker.h"
+#include "ui/UILoopScrollView.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::UI {
@@ -25,8 +28,28 @@ void RegisterTypes() {
         Register<MsgTips>("Com.Vossa.Framework.MsgTips");
         Register<Shield>("Com.Vossa.Framework.Shield");
         Register<Manager::UIManager>("Com.Vossa.Framework.Manager.UIManager");
+        Register<Manager::MusicManager>("Com.Vossa.Framework.Manager.MusicManager");
+        Register<Manager::AudioSourceEventPlayer>("AudioSourceEventPlayer");
         Register<Utils::StuckChecker>("Com.Vossa.Framework.Utils.StuckChecker");
         Register<::StartPanel>("StartPanel");
+        Register<::LoopScrollViewItem>("LoopScrollViewItem");
+        Register<::UILoopScrollView>("UILoopScrollView");
+        Register<::SpriteAnim>("SpriteAnim");
+        Register<::UILabelEx>("UILabelEx");
+        Register<::UICDSlider>("UICDSlider");
+        Register<::UIProgressEx>("UIProgressEx");
+        Register<::TweenRadial>("TweenRadial");
+        Register<::UICullTransition>("UICullTransition");
+        Register<::AnimationPlayer>("AnimationPlayer");
+        Register<::AnimationPlayerEvent>("AnimationPlayerEvent");
+        Register<::AnimationReseter>("AnimationReseter");
+        Register<::AnimatorWatchDog>("AnimatorWatchDog");
+        Register<::UIAnimationEvent>("UIAnimationEvent");
+        Register<::UIAchvAnim>("UIAchvAnim");
+        Register<::BGEnterAnim>("BGEnterAnim");
+        Register<::ProgressController>("ProgressController");
+        Register<::PlaySoundEx>("PlaySoundEx");
+        Register<::BezierManager>("BezierManager");
         Register<::TestBlocker>("TestBlocker");
     });
 }

@@ -232,4 +232,59 @@ TEST_F(Dialogs, BlockersAreIndependent) {
     EXPECT_FALSE(ui_->MsgRoot()->gameObject().FindChild("ManualDisablePanel")->GetComponent<Com::Vossa::Framework::Utils::StuckChecker>()->enabled());
 }
 
+// A box that opens and closes through its animator: "open" runs 0.5 s and "close" 0.3 s, each
+// ending with the animation event that finishes its step.
+class AnimatedDialogs : public UiTest {
+public:
+    static constexpr const char* kAnimated = "Prefabs/CommonPrefabs/MsgBox_Anim.prefab";
+    void SetUp() override {
+        UiTest::SetUp();
+        json tree = MsgBoxTree("MsgBox_Anim");
+        tree["components"] = {{{"type", "UIPanel"}, {"fields", {{"depth", 0}}}},
+                              {{"type", "Engine.Animator"},
+                               {"fields",
+                                {{"states", {"idle:1:loop", "open:0.5", "close:0.3"}},
+                                 {"events", {"open@0.5:OnMsgBoxAnimation:open", "close@0.3:OnMsgBoxAnimation:close"}}}}},
+                              {{"type", "Com.Vossa.Framework.MsgBox"},
+                               {"fields", {{"blackBg", "BlackBg"}, {"animator", "."}, {"openAnimation", "open"}, {"closeAnimation", "close"}}}}};
+        AddTemplate(kAnimated, tree);
+        Boot();
+    }
+};
+
+TEST_F(AnimatedDialogs, OpensAndClosesThroughTheAnimatorWithItsResult) {
+    struct Case {
+        const char* name;
+        int ret;
+    };
+    for (const Case c : {Case{"ok", 1}, Case{"cancel", 0}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> events;
+        engine::GameObject* box = nullptr;
+        ui_->CreateMsgBox(kAnimated, 1000, [&](engine::GameObject* go) { box = go; });
+        ASSERT_TRUE(testsupport::StepUntil([&] { return box != nullptr; }, 5));
+        auto* msg = box->GetComponent<MsgBox>();
+        msg->SetShowCallback([&] { events.push_back("shown"); });
+        msg->Init(c.name, [&](int r) { events.push_back("result " + std::to_string(r) + (ui_->MsgBoxCount() == 0 ? " after destroy" : "")); });
+        engine::GameObject* bg = box->FindChild("BlackBg");
+        // The background waits for the opening animation's event.
+        engine::Engine::Advance(0.4);
+        EXPECT_FALSE(bg->activeSelf());
+        EXPECT_TRUE(events.empty());
+        engine::Engine::Advance(0.2);
+        EXPECT_TRUE(bg->activeSelf());
+        EXPECT_EQ(events, (std::vector<std::string>{"shown"}));
+
+        if (c.ret == 1) msg->OnOk(); else msg->OnCancel();
+        EXPECT_FALSE(bg->activeSelf());
+        EXPECT_EQ(msg->closeRet, c.ret);
+        engine::Engine::Advance(0.25);
+        EXPECT_EQ(ui_->MsgBoxCount(), 1);  // still closing
+        engine::Engine::Advance(0.15);
+        EXPECT_EQ(events, (std::vector<std::string>{"shown", "result " + std::to_string(c.ret) + " after destroy"}));
+        EXPECT_EQ(ui_->MsgBoxCount(), 0);
+        engine::Engine::Step();
+    }
+}
+
 }  // namespace

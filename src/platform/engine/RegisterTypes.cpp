@@ -2,14 +2,18 @@
 
 #include <mutex>
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/engine/BoneAnimation.h"
 #include "platform/engine/BoxCollider.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ping.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/TypeBuilder.h"
@@ -36,6 +40,10 @@ void RegisterTypes() {
         Register<BoneAnimationState>("Engine.BoneAnimationState");
         Register<BoneAnimation>("Engine.BoneAnimation");
         Register<Ping>("Engine.Ping");
+        Register<Animator>("Engine.Animator");
+        Register<AudioSource>("Engine.AudioSource");
+        Register<SpriteRenderer>("Engine.SpriteRenderer");
+        Register<Material>("Engine.Material");
     });
 }
 

@@ -47,18 +47,28 @@ private:
     std::vector<std::uint8_t> pixels_;
 };
 
-// A picture for the UI: the whole of its own texture.
+// A picture for the UI: the whole of its own texture, or a rectangle (x, y, width, height in
+// pixels) of a texture it shares with others, around a pivot (0..1 of its size).
 class Sprite : public Object {
 public:
     explicit Sprite(std::unique_ptr<Texture2D> texture) : texture_(std::move(texture)) {}
-    Texture2D* texture() const { return texture_.get(); }
-    int width() const { return texture_ ? texture_->width() : 0; }
-    int height() const { return texture_ ? texture_->height() : 0; }
+    Sprite(Texture2D* shared, int x, int y, int width, int height, float pivotX, float pivotY)
+        : shared_(shared), x_(x), y_(y), w_(width), h_(height), pivotX_(pivotX), pivotY_(pivotY) {}
+    Texture2D* texture() const { return texture_ ? texture_.get() : shared_.get(); }
+    int width() const { return texture_ ? texture_->width() : w_; }
+    int height() const { return texture_ ? texture_->height() : h_; }
+    int x() const { return x_; }
+    int y() const { return y_; }
+    float pivotX() const { return pivotX_; }
+    float pivotY() const { return pivotY_; }
 
     static void Bind(TypeBuilder<Sprite>& b);
 
 private:
     std::unique_ptr<Texture2D> texture_;
+    Ref<Texture2D> shared_;
+    int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
+    float pivotX_ = 0.5f, pivotY_ = 0.5f;
 };
 
 }  // namespace engine

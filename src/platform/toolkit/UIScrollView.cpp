@@ -20,16 +20,20 @@ constexpr float kRestSpeed = 1;
 
 UIPanel* UIScrollView::panel() const { return GetComponent<UIPanel>(); }
 
-ScrollBoundsAdjuster* UIScrollView::loopView() const { return loopView_ ? dynamic_cast<ScrollBoundsAdjuster*>(loopView_.get()) : nullptr; }
-
-void UIScrollView::Awake() {
-    for (const auto& c : gameObject().components()) {
-        if (dynamic_cast<ScrollBoundsAdjuster*>(c.get())) {
-            loopView_ = engine::Ref<engine::Component>(c.get());
-            break;
+// Looked for again while there is none: a list may be added after the scroll view woke.
+ScrollBoundsAdjuster* UIScrollView::loopView() const {
+    if (!loopView_) {
+        for (const auto& c : gameObject().components()) {
+            if (dynamic_cast<ScrollBoundsAdjuster*>(c.get())) {
+                loopView_ = engine::Ref<engine::Component>(c.get());
+                break;
+            }
         }
     }
+    return loopView_ ? dynamic_cast<ScrollBoundsAdjuster*>(loopView_.get()) : nullptr;
 }
+
+void UIScrollView::Awake() { loopView(); }
 
 Bounds UIScrollView::bounds() const {
     Bounds b;
@@ -197,6 +201,7 @@ void UIScrollView::Bind(engine::TypeBuilder<UIScrollView>& b) {
         .Property("disableDragIfFits", &UIScrollView::disableDragIfFits)
         .Property("momentumAmount", &UIScrollView::momentumAmount)
         .Property("customMovement", &UIScrollView::customMovement)
+        .Property("contentPivot", &UIScrollView::contentPivot)
         .Property("currentMomentum", &UIScrollView::currentMomentum)
         .ReadOnly("panel", &UIScrollView::panel)
         .ReadOnly("isDragging", &UIScrollView::isDragging)

@@ -19,6 +19,7 @@
 #include "platform/engine/Component.h"
 #include "platform/toolkit/Delegate.h"
 #include "platform/toolkit/Geometry.h"
+#include "platform/toolkit/UIWidget.h"
 
 namespace engine {
 template <class T>
@@ -29,11 +30,11 @@ namespace toolkit {
 
 class UIPanel;
 
-// Widens a scroll view's content bounds (in the panel's space).
+// Widens a scroll view's content bounds (in the panel's space); false when it left them.
 class ScrollBoundsAdjuster {
 public:
     virtual ~ScrollBoundsAdjuster() = default;
-    virtual void AdjustBounds(Bounds& bounds) = 0;
+    virtual bool AdjustBounds(Bounds& bounds) = 0;
 };
 
 class UIScrollView : public engine::Component {
@@ -47,6 +48,8 @@ public:
     bool disableDragIfFits = false;
     float momentumAmount = 35;
     Vector2 customMovement{1, 0};
+    // Where the content is anchored in the region; a recycling list lays its rows out from it.
+    Pivot contentPivot = Pivot::TopLeft;
     Vector3 currentMomentum;
 
     EventDelegate onDragStarted;
@@ -55,7 +58,7 @@ public:
     EventDelegate onStoppedMoving;
 
     UIPanel* panel() const;
-    // Taken from the object when the scroll view wakes.
+    // The list on the object, taken when the scroll view wakes (or later, while there was none).
     ScrollBoundsAdjuster* loopView() const;
     Bounds bounds() const;
     bool isDragging() const { return pressed_ && dragStarted_; }
@@ -81,7 +84,7 @@ private:
     Vector2 Filter(Vector2 v) const;
     bool SpringActive() const;
 
-    engine::Ref<engine::Component> loopView_;
+    mutable engine::Ref<engine::Component> loopView_;
     bool pressed_ = false;
     bool dragStarted_ = false;
     bool moving_ = false;

@@ -58,6 +58,7 @@ void UITexture::Bind(engine::TypeBuilder<UITexture>& b) {
                   [](UITexture& t, engine::Variant v) { t.set_material(AnyObject(v)); })
         .Property("shader", &UITexture::shader, [](UITexture& t, std::string s) { t.set_shader(s); })
         .Property("uvRect", &UITexture::uvRect)
+        .Property("fillAmount", &UITexture::fillAmount, &UITexture::set_fillAmount)
         .Property("mManualRelation", &UITexture::mManualRelation)
         .Property("mMatPath", &UITexture::mMatPath)
         .Property("mTexProps", &UITexture::mTexProps)

@@ -38,6 +38,9 @@ public:
     std::vector<std::string> mTexProps;
     std::vector<std::string> mTexPaths;
     Vector4 uvRect{0, 0, 1, 1};
+    // The part (0..1) shown, for textures that fill like countdowns.
+    float fillAmount() const { return fillAmount_; }
+    void set_fillAmount(float v) { fillAmount_ = Clamp01(v); }
 
     engine::Object* material() const override;
     void set_material(engine::Object* m) override;
@@ -55,6 +58,7 @@ private:
     engine::Ref<engine::Object> texture_;
     mutable engine::Ref<engine::Object> bundleMaterial_;
     std::string shader_;
+    float fillAmount_ = 1;
 };
 
 }  // namespace toolkit

@@ -22,7 +22,10 @@ namespace {
 // Stands for a recycling list whose virtual content reaches far below the live items.
 class LongList : public engine::Component, public toolkit::ScrollBoundsAdjuster {
 public:
-    void AdjustBounds(toolkit::Bounds& b) override { b.Encapsulate({0, -1000, 0}); }
+    bool AdjustBounds(toolkit::Bounds& b) override {
+        b.Encapsulate({0, -1000, 0});
+        return true;
+    }
 };
 
 class ScrollTest : public toolkit_test::ToolkitTest {

@@ -13,6 +13,7 @@ function DemoLayer.OnInit()
     print("demo: DemoLayer.OnInit")
     local button = DemoLayer.transform:Find("BtnHello"):GetComponent("UIButton")
     button.onClick = DemoLayer.OnHello
+    if DemoWidgets then DemoWidgets.Show(DemoLayer.transform) end
 end
 
 function DemoLayer.Start()

@@ -11,4 +11,5 @@ function Main.Tick(frame)
     Net.Tick()
     DemoUpdate.Tick()
     Payload.Run()
+    if DemoWidgets then DemoWidgets.Tick(frame) end
 end

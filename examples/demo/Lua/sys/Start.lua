@@ -29,7 +29,7 @@ function GameManager.OnDestroy()
 end
 
 function g_StaticLuaScript()
-    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login" }
+    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login", "game/DemoWidgets" }
 end
 
 function Update(dt, unscaledDt)
