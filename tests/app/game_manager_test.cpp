@@ -134,8 +134,9 @@ TEST_F(GameManagerApp, TheExitDialogQuitsOnOkAndEveryOtherAnswerEndsTheQuitReque
         EXPECT_EQ(box->FindChild("lblTitle")->GetComponent<toolkit::UILabel>()->text(), "Quit");
         EXPECT_EQ(box->FindChild("lblContent")->GetComponent<toolkit::UILabel>()->text(), "Leave the game?");
         c.answer(*box->GetComponent<MsgBox>());
-        EXPECT_FALSE(game_->PressedQuit) << "any answer ends the quit request";
         EXPECT_EQ(engine::Engine::HasQuit(), c.quits);
+        if (c.quits) break;  // the quit destroyed the scene, the game manager with it
+        EXPECT_FALSE(game_->PressedQuit) << "any answer ends the quit request";
         for (int i = 0; i < 30 && ui_->MsgBoxCount() > 0 && !c.quits; ++i) engine::Engine::Step();
     }
 }
