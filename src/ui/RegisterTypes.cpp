@@ -10,6 +10,7 @@
 #include "ui/StartPanel.h"
 #include "ui/StuckChecker.h"
 #include "ui/TestBlocker.h"
+#include "ui/TestDownload.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::UI {
@@ -28,6 +29,9 @@ void RegisterTypes() {
         Register<Utils::StuckChecker>("Com.Vossa.Framework.Utils.StuckChecker");
         Register<::StartPanel>("StartPanel");
         Register<::TestBlocker>("TestBlocker");
+#if VOSSA_DEVELOPER_PANELS
+        Register<::TestDownload>("TestDownload");
+#endif
     });
 }
 
