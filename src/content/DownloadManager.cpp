@@ -19,6 +19,7 @@
 #include "core/ManagerLookup.h"
 #include "core/PlatformPlugin.h"
 #include "net/NetworkObserver.h"
+#include "platform/engine/AssetBundle.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
@@ -81,6 +82,16 @@ BundleManager* Bundles() { return ManagerLookup::Find<BundleManager>(); }
 
 engine::Ref<DownloadManager> ownObjectManager;
 
+constexpr const char* kDownloadList = "downloadlist.txt";
+
+// Most builds ship no size list: its absence is no error worth a log line.
+bool ListPresent() {
+    const std::string full = BundleUtils::RealPath(kDownloadList);
+    const std::string file = engine::PackagedFilePath(full).value_or(full);
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+
 }  // namespace
 
 DownloadManager* DownloadManager::Locate() {
@@ -95,8 +106,8 @@ DownloadManager* DownloadManager::Locate() {
 void DownloadManager::Init() {
     dataPath = BundleUtils::DownloadDataPath();
     downloadDependency.clear();
-    if (GameHost::Get().Exists() && BundleUtils::isHotUpdate()) {
-        const std::optional<std::string> text = Utils::FileUtils::ReadAssetText("downloadlist.txt");
+    if (GameHost::Get().Exists() && BundleUtils::isHotUpdate() && ListPresent()) {
+        const std::optional<std::string> text = Utils::FileUtils::ReadAssetText(kDownloadList);
         const nlohmann::json list = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
         if (list.is_object())
             for (auto it = list.begin(); it != list.end(); ++it)
@@ -149,7 +160,9 @@ bool DownloadManager::IsWaiting(const std::string& path) const { return Contains
 
 bool DownloadManager::IsDynamic(const std::string& path) const {
     if (BundleUtils::isEditorModel()) return path.starts_with("i6/") || path.starts_with("common/audios/music");
-    return UpdateManager::Instance().IsDynRes(path);
+    // As IsDynRes answers, without its warning for the many files the list does not name.
+    const hotupdate::FileListEntry* entry = UpdateManager::Instance().SourceEntry(path);
+    return entry && entry->Flag() == static_cast<std::int64_t>(UpdateManager::FileListFlag::DynamicDownload);
 }
 
 DownloadManager::Place DownloadManager::PlaceOf(const std::string& path) const {

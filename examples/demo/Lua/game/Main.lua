@@ -2,6 +2,7 @@ Main = {}
 
 require "game.Net"
 require "game.Update"
+require "game.OnDemand"
 
 function Main.Tick(frame)
     if frame % Config.tickEvery == 0 then
@@ -9,4 +10,5 @@ function Main.Tick(frame)
     end
     Net.Tick()
     DemoUpdate.Tick()
+    DemoOnDemand.Tick()
 end
