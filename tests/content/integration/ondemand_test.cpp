@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <sstream>
 
 #include "content/BundleUtils.h"
 #include "content/DownloadManager.h"
@@ -337,6 +338,7 @@ std::string Env(const char* name) {
 
 // This test again, as a child with its role in the environment; its exit status.
 int RunChild(const std::vector<std::string>& env, const std::vector<std::string>& wrapper) {
+    // Every child runs the kill test's child role.
     std::vector<std::string> args = wrapper;
     args.insert(args.end(), {fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=OnDemandDownload.ASigkillDuringADownloadThenARestartCompletesTheFile"});
     std::vector<char*> argv;
@@ -399,6 +401,39 @@ TEST_F(OnDemandDownload, ASigkillDuringADownloadThenARestartCompletesTheFile) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const NginxServer::Access& a) {
         return a.status == 206 && a.bytes == body.size() - partial.size();
     }));
+}
+
+// Seen from outside: the finished file's bytes are synced before its rename, and the record that
+// calls it complete is renamed into place only after that.
+TEST_F(OnDemandDownload, TheFileIsSyncedAndRenamedBeforeTheRecordCallsItComplete) {
+    if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    const std::string body = RandomBytes(kKillSize, 12);
+    Put("kill/big.bytes", body);
+    Serve();
+    const fs::path data = root_ / "child-data";
+    const fs::path trace = root_ / "trace.txt";
+    fs::create_directories(data);
+    const std::vector<std::string> env = {"VOSSA_ONDEMAND_CHILD=1", "VOSSA_ONDEMAND_DATA=" + data.string(), "VOSSA_ONDEMAND_URL=" + nginx_->BaseUrl()};
+    const int status = RunChild(env, {kStrace, "-f", "-qq", "-y", "-o", trace.string(), "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(ReadFile(data / "download" / "kill/big.bytes"), body);
+
+    // The line numbers of the three steps.
+    int synced = -1, renamed = -1, recorded = -1, n = 0;
+    std::istringstream lines(ReadFile(trace));
+    for (std::string line; std::getline(lines, line); ++n) {
+        const bool sync = line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos;
+        if (sync && line.find("big.bytes.temp>") != std::string::npos && synced < 0) synced = n;
+        if (line.find("rename") != std::string::npos && line.find("big.bytes.temp\"") != std::string::npos) renamed = n;
+        if (line.find("rename") != std::string::npos && line.find("downloadedfiles.txt\"") != std::string::npos &&
+            line.find(" = 0") != std::string::npos)
+            recorded = n;
+    }
+    ASSERT_GE(synced, 0) << "the temporary file is never synced";
+    ASSERT_GE(renamed, 0) << "the temporary file is never renamed";
+    ASSERT_GE(recorded, 0) << "the record is never renamed into place";
+    EXPECT_LT(synced, renamed);
+    EXPECT_LT(renamed, recorded);
 }
 
 }  // namespace
