@@ -39,7 +39,6 @@ log=$data/player.log
 missing=()
 grep -q "GameManager.InitLua finished!" "$log" || missing+=("boot")
 grep -q "demo: game server replied to" "$log" || missing+=("game-server echo")
-grep -q "demo: on-demand download complete, exists: true" "$log" || missing+=("on-demand download")
 files=$(sed -n 's/.*demo: update check: \([0-9][0-9]*\) file(s).*/\1/p' "$log" | tail -1)
 if grep -q "demo: update finished" "$log"; then
   applied="${files:-0} update files applied"

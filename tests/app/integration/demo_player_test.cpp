@@ -85,6 +85,7 @@ TEST_F(DemoPlayerTest, BothModesRunCleanAndReachTheirPeers) {
     const std::vector<std::string> network = {
         "LUA: demo: connected, sending message 1000",
         "LUA: demo: game server replied to 1000 with message 1001: echo: hello from the demo",
+        "LUA: demo: on-demand download complete, exists: true",
     };
     auto with = [&](std::vector<std::string> more) {
         more.insert(more.begin(), network.begin(), network.end());
