@@ -15,6 +15,7 @@
 #include "content/DownloadManager.h"
 #include "content/ServedFixture.h"
 #include "platform/engine/Reachability.h"
+#include "support/ConsoleCapture.h"
 
 extern char** environ;
 
@@ -324,6 +325,56 @@ TEST_F(OnDemandDownload, PathsOutsideTheDownloadFolderAreRefused) {
         EXPECT_FALSE(Downloads().IsDownloading(path));
     }
     EXPECT_TRUE(nginx_->SettledAccessLog().empty());
+}
+
+// Files the list marks as dynamic downloads come from the hot-update server into the update
+// folder, and only with the MD5 the list gives them.
+TEST_F(OnDemandDownload, DynamicFilesEnterTheUpdateFolderOnlyWithTheirListedMd5) {
+    ContentTree builtIn = BuiltIn();
+    builtIn.Put("dyn/good.bytes", "the listed bytes");
+    builtIn.Put("dyn/bad.bytes", "the listed bytes too");
+    builtIn.Publish({"dyn/good.bytes=1", "dyn/bad.bytes=1"});
+    InitManager();
+    Put("dyn/good.bytes", "the listed bytes");
+    Put("dyn/bad.bytes", "other bytes, same road");
+    Serve();
+    Manager().SetUpdateUri(nginx_->BaseUrl());
+    Downloads().SetUpdateUri("http://127.0.0.1:1/");  // not asked: dynamic files use the update's server
+    Calls good, bad;
+    Start("dyn/good.bytes", 16, good);
+    Start("dyn/bad.bytes", 20, bad);
+    ASSERT_TRUE(StepUntil([&] { return good.completes == 1 && !bad.errors.empty(); }));
+    EXPECT_EQ(ReadFile(UpdateFolder() / "dyn/good.bytes"), "the listed bytes");
+    EXPECT_TRUE(Manager().Exist("dyn/good.bytes"));
+    EXPECT_EQ(BundleUtils::RealPath("dyn/good.bytes"), BundleUtils::UpdateDataPath() + "dyn/good.bytes");
+    EXPECT_FALSE(fs::exists(UpdateFolder() / "dyn/bad.bytes"));
+    EXPECT_FALSE(Manager().Exist("dyn/bad.bytes"));
+    EXPECT_EQ(bad.completes, 0);
+    EXPECT_FALSE(Downloads().Exist("dyn/good.bytes")) << "the update manager records dynamic files, not the download record";
+
+    Downloads().DeleteDownload("dyn/good.bytes");
+    EXPECT_FALSE(fs::exists(UpdateFolder() / "dyn/good.bytes"));
+    EXPECT_FALSE(Manager().Exist("dyn/good.bytes"));
+}
+
+// With a game manager up and full logging off, only the lines that are always printed show.
+TEST_F(OnDemandDownload, PerChunkLinesPrintOnlyWithFullLogging) {
+    const std::string body = RandomBytes(200 * 1024, 13);
+    Put("chunks.bytes", body);
+    Serve("limit_rate 400k;");
+    auto* gm = engine::GameObject::Find("GameManager")->GetComponent<coretest::TestGameHost>();
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full logging" : "ordinary logging");
+        gm->forceLog = full;  // the game manager sets the log gate every frame
+        Downloads().DeleteDownload("chunks.bytes");
+        testsupport::ConsoleCapture console;
+        Calls calls;
+        Start("chunks.bytes", static_cast<std::int64_t>(body.size()), calls);
+        ASSERT_TRUE(StepUntil([&] { return calls.completes == 1; }, 30));
+        EXPECT_GT(calls.progress.size(), 1u);
+        EXPECT_EQ(console.Contains("OnProgressCallback -> AddToUpdatedFileList chunks.bytes"), full);
+        EXPECT_TRUE(console.Contains("OnCompleteCallback -> AddToUpdatedFileList chunks.bytes"));
+    }
 }
 
 // ---- a kill during a download ----
