@@ -363,6 +363,8 @@ void DownloadManager::AddToUpdatedFileList(const std::string& path, float progre
 
 void DownloadManager::SaveDownloadedList(const std::string& path, const WebDownloadHandler::CallbackError& cbError) {
     updatedFileSaveTime = Now();
+    // Never initialised: there is no download folder to write to.
+    if (dataPath.empty()) return;
     nlohmann::json record = nlohmann::json::object();
     for (const auto& [p, progress] : downloadedFilelist) record[p] = progress;
     std::string error;
