@@ -34,3 +34,10 @@ if(NOT VOSSA_IP_QUERY_URL MATCHES "^https?://[^\"\\ ]+$")
 endif()
 add_library(vossa_net_settings INTERFACE)
 target_compile_definitions(vossa_net_settings INTERFACE VOSSA_IP_QUERY_URL="${VOSSA_IP_QUERY_URL}")
+# The developer panels (the download test panel) are left out of distribution builds.
+option(VOSSA_DEVELOPER_PANELS "Build the developer panels; off for distribution builds" ON)
+set(VOSSA_TEST_DOWNLOAD_SERVER "http://127.0.0.1:8080/share/test/update/" CACHE STRING
+    "The content server the download test panel downloads from")
+add_library(vossa_ui_settings INTERFACE)
+target_compile_definitions(vossa_ui_settings INTERFACE
+  VOSSA_DEVELOPER_PANELS=$<BOOL:${VOSSA_DEVELOPER_PANELS}> VOSSA_TEST_DOWNLOAD_SERVER="${VOSSA_TEST_DOWNLOAD_SERVER}")

@@ -1,6 +1,7 @@
 #include "app/ioo.h"
 
 #include "content/BundleManager.h"
+#include "content/DownloadManager.h"
 #include "content/ResManager.h"
 #include "app/GameManager.h"
 #include "app/PlatformAdapter.h"
@@ -32,6 +33,7 @@ engine::GameObject* ioo::manager() { return ManagerLookup::Object(); }
 
 Manager::GameManager* ioo::gameManager() { return ManagerLookup::Find(gameManagerRef); }
 Manager::BundleManager* ioo::bundleManager() { return ManagerLookup::Find(bundleManagerRef); }
+Manager::DownloadManager* ioo::downloadManager() { return Manager::DownloadManager::Locate(); }
 Manager::ResManager* ioo::resManager() { return ManagerLookup::Find(resManagerRef); }
 
 Net::NetworkManager* ioo::networkManager() { return ManagerLookup::Find(networkManagerRef); }
@@ -65,6 +67,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
     b.StaticReadOnly("manager", &ioo::manager).StaticReadOnly("gameManager", &ioo::gameManager)
         .StaticReadOnly("networkManager", &ioo::networkManager)
         .StaticReadOnly("bundleManager", &ioo::bundleManager)
+        .StaticReadOnly("downloadManager", &ioo::downloadManager)
         .StaticReadOnly("resManager", &ioo::resManager)
         .StaticReadOnly("uiManager", &ioo::uiManager)
         .StaticReadOnly("sdkManager", &ioo::sdkManager)

@@ -13,6 +13,7 @@ namespace Com::Vossa::Framework::Manager {
 class GameManager;
 class ScriptHost;
 class BundleManager;
+class DownloadManager;
 class ResManager;
 class UIManager;
 class SDKManager;
@@ -36,6 +37,9 @@ public:
     // manager's host, created when there is none.
     static Manager::ScriptHost* luaMgr();
     static Manager::BundleManager* bundleManager();
+    // On "GameManager"; without that object, on an object "DownloadManager" of its own, made when
+    // there is none.
+    static Manager::DownloadManager* downloadManager();
     static Manager::ResManager* resManager();
     static Net::NetworkManager* networkManager();
     static Manager::UIManager* uiManager();

@@ -4,6 +4,7 @@
 
 #include "content/BundleManager.h"
 #include "content/BundleUtils.h"
+#include "content/DownloadManager.h"
 #include "content/ResManager.h"
 #include "content/UpdateManager.h"
 #include "platform/engine/TypeBuilder.h"
@@ -18,6 +19,8 @@ void RegisterTypes() {
         Register<Manager::BundleManager>("Com.Vossa.Framework.Manager.BundleManager");
         Register<Manager::ResManager>("Com.Vossa.Framework.Manager.ResManager");
         Register<Manager::UpdateManager>("Com.Vossa.Framework.Manager.UpdateManager");
+        Register<Manager::WebDownloadHandler>("Com.Vossa.Framework.Manager.WebDownloadHandler");
+        Register<Manager::DownloadManager>("Com.Vossa.Framework.Manager.DownloadManager");
     });
 }
 

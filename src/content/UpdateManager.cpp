@@ -923,6 +923,17 @@ void UpdateManager::RecordUpdatedFile(const std::string& path) {
     Debugger::Log("RecordUpdatedFile ++dynUpdatedCacheCount:" + std::to_string(dynUpdatedCacheCount) + ", path:" + path);
 }
 
+void UpdateManager::ForgetUpdatedFile(const std::string& path) {
+    if (!updatedFilelist.erase(path)) return;
+    dynUpdatedCacheCount = _dynCacheMaxCount;
+    CheckRecordUpdatedToFile();
+}
+
+const hotupdate::FileListEntry* UpdateManager::SourceEntry(const std::string& path) const {
+    auto it = srcFileList.find(path);
+    return it == srcFileList.end() ? nullptr : &it->second;
+}
+
 void UpdateManager::ClearDynUpdateRes() {
     std::vector<std::string> collected;
     for (const auto& [path, value] : updatedFilelist) {

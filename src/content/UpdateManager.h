@@ -129,6 +129,10 @@ public:
     bool IsDynRes(const std::string& path) const;
     bool CheckFileIsLastest(const std::string& path) const;
     void RecordUpdatedFile(const std::string& path);
+    // Drops an on-demand file from the update record and writes the record.
+    void ForgetUpdatedFile(const std::string& path);
+    // The source list's entry for the path; null when unlisted.
+    const hotupdate::FileListEntry* SourceEntry(const std::string& path) const;
     void ClearDynUpdateRes();
     bool ClearAssetsFromApks();
     int GetSvnNumInConfigLua(bool inPack);

@@ -13,6 +13,7 @@
 #include "ui/StuckChecker.h"
 #include "ui/TestBlocker.h"
 #include "ui/UILoopScrollView.h"
+#include "ui/TestDownload.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::UI {
@@ -51,6 +52,9 @@ void RegisterTypes() {
         Register<::PlaySoundEx>("PlaySoundEx");
         Register<::BezierManager>("BezierManager");
         Register<::TestBlocker>("TestBlocker");
+#if VOSSA_DEVELOPER_PANELS
+        Register<::TestDownload>("TestDownload");
+#endif
     });
 }
 

@@ -12,6 +12,7 @@
 #include "core/ScriptHost.h"
 #include "app/ioo.h"
 #include "sdk/SDKManager.h"
+#include "content/DownloadManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -161,6 +162,24 @@ TEST_F(StartupChain, RunsInOrderWhicheverObjectIsCreatedFirst) {
         EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
         EXPECT_EQ(ioo::gameManager()->CurrentHost()->name(), "1");
     }
+}
+
+TEST_F(StartupChain, TheDownloadManagerIsOnTheGameManagerOrOnAnObjectOfItsOwn) {
+    using Com::Vossa::Framework::Manager::DownloadManager;
+    ConsoleCapture capture;
+    CreateScene(true);
+    ASSERT_TRUE(StepUntil([&] { return capture.Contains("GameManager.InitLua finished!"); }));
+    EXPECT_FALSE(capture.Contains("DownloadManager is not part of this build"));
+    DownloadManager* onManager = ioo::downloadManager();
+    ASSERT_NE(onManager, nullptr);
+    EXPECT_EQ(&onManager->gameObject(), ioo::manager());
+
+    // Without "GameManager", one object of its own, the same one every time.
+    ResetEngine();
+    DownloadManager* own = ioo::downloadManager();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->gameObject().name(), "DownloadManager");
+    EXPECT_EQ(ioo::downloadManager(), own);
 }
 
 TEST_F(StartupChain, ConfigurationWaitTimesOutAfterTwoSecondsAndALateAnswerStillApplies) {

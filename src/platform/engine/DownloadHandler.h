@@ -4,7 +4,8 @@
 // Event rules. A handler hears its request only on the main thread, inside the frame loop's
 // dispatcher phase, and in this order:
 //   1. ReceiveContentLength(length): at most once, after the final response headers and before
-//      the first chunk, and only when the server announced a length (Content-Length).
+//      the first chunk, and only when the server announced a length (Content-Length). The
+//      request's responseCode() already holds the final status then.
 //   2. ReceiveData(chunk, responseCode): every body chunk, in order, each with the final response
 //      status (redirects that were followed never reach the handler). The bytes are valid only
 //      during the call. Answering false refuses the rest: the request is aborted and ends with
@@ -47,6 +48,18 @@ public:
 private:
     friend void detail::MarkHandlerDone(DownloadHandler&);
     bool done_ = false;
+};
+
+// The base of handlers that scripts and the framework write themselves. It keeps the receive buffer
+// size its maker asked for; this engine joins chunks by its own rule (WebRequest.h) whatever it is.
+class DownloadHandlerScript : public DownloadHandler {
+public:
+    DownloadHandlerScript() = default;
+    explicit DownloadHandlerScript(std::size_t preallocatedBytes) : bufferBytes_(preallocatedBytes) {}
+    std::size_t preallocatedBytes() const { return bufferBytes_; }
+
+private:
+    std::size_t bufferBytes_ = 0;
 };
 
 // Keeps the whole body in memory.

@@ -231,7 +231,10 @@ private:
         curl_off_t length = -1;
         if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
             t.announced = length;
-            Queue(t, {TransferEvent::Kind::Length, {}, static_cast<std::uint64_t>(length), 0, CURLE_OK, {}});
+            // With its status, so a handler can tell what the length is of (a whole file or a range).
+            long status = 0;
+            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+            Queue(t, {TransferEvent::Kind::Length, {}, static_cast<std::uint64_t>(length), status, CURLE_OK, {}});
         }
     }
 
@@ -340,6 +343,7 @@ void Deliver(const std::shared_ptr<Transfer>& t) {
             case TransferEvent::Kind::Length:
                 t->contentLength = e.length;
                 t->lengthKnown = true;
+                t->responseCode = e.status;
                 if (listening) handler->ReceiveContentLength(e.length);
                 break;
             case TransferEvent::Kind::Data:

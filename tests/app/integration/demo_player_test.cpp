@@ -102,6 +102,7 @@ TEST_F(DemoPlayerTest, BothModesRunCleanAndReachTheirPeers) {
         "LUA: demo: game server replied to 1000 with message 1001: echo: hello from the demo",
         "LUA: demo: payload of 28 bytes ciphered to 32 and back: 7 123456 2.5 hello payload",
         "LUA: demo: game server port open: true",
+        "LUA: demo: on-demand download complete, exists: true",
     };
     auto with = [&](std::vector<std::string> more) {
         more.insert(more.begin(), network.begin(), network.end());

@@ -3,6 +3,7 @@ Main = {}
 require "game.Net"
 require "game.Update"
 require "game.Payload"
+require "game.OnDemand"
 
 function Main.Tick(frame)
     if frame % Config.tickEvery == 0 then
@@ -12,4 +13,5 @@ function Main.Tick(frame)
     DemoUpdate.Tick()
     Payload.Run()
     if DemoWidgets then DemoWidgets.Tick(frame) end
+    DemoOnDemand.Tick()
 end
