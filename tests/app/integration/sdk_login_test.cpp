@@ -131,7 +131,7 @@ TEST_F(InHouseLogin, AGuestSignsInAndTheScriptsHearItAfterTheAccountUI) {
     // The next start resumes the guest from the key chain without creating another.
     const size_t guests = peer_->State()["guests"].size();
     Host().DoString("GOT = {}; StartLogin(false)");
-    ASSERT_TRUE(testsupport::StepUntil([&] { return Got().size() == 1; }, 20));
+    ASSERT_TRUE(testsupport::StepUntil([&] { return Got().size() == 1; }, 20)) << testing::PrintToString(console.Texts());
     EXPECT_EQ(Got()[0].substr(0, Got()[0].find('|', 2)), "0|" + parts[1]);
     EXPECT_EQ(peer_->State()["guests"].size(), guests);
 
