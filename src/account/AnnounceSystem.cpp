@@ -29,6 +29,11 @@ struct AnnounceSystem::ConfigRequest {
     bool sendAgain = false;
 };
 
+AnnounceSystem& AnnounceSystem::Shared() {
+    static AnnounceSystem system;
+    return system;
+}
+
 AnnounceSystem::AnnounceSystem() : cache_(std::make_shared<Json>(Json::object())) {
     deviceInfo = std::make_shared<Vossa::EngineSDK::Extension::DeviceInfoForEngine>();
     http = std::make_shared<VossaCustomHTTP>();

@@ -33,6 +33,9 @@ public:
     // requirement at registration.
     static constexpr const char* kRealnameWhiteVersionList = "realnameWhiteVersionList";
 
+    // The one instance of the process (the SDK manager's and the account UI's), made on first use.
+    static AnnounceSystem& Shared();
+
     AnnounceSystem();
     ~AnnounceSystem();
     AnnounceSystem(const AnnounceSystem&) = delete;

@@ -1,23 +1,32 @@
 #include "core/PlatformUtilManager.h"
 
+#include "core/GameHost.h"
 #include "core/Platform.h"
 #include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Manager {
 
+namespace {
+
+// The handlers are the scripts'; once the application quits they are not called any more.
+bool Quitting() { return GameHost::Get().AppWillQuit(); }
+
+}  // namespace
+
 void PlatformUtilManager::OnNotchBack(const std::string& ret) {
-    if (onNotch) onNotch(ret);
+    if (onNotch && !Quitting()) onNotch(ret);
 }
 
 void PlatformUtilManager::OnNotchArea(const std::string& ret) { OnNotchBack(ret); }
 
 void PlatformUtilManager::OnSafeAreaChangedBack(const std::string& ret) {
-    if (!onSafeAreaChanged) return;
+    if (!onSafeAreaChanged || Quitting()) return;
     safeAreaJson = ret;
     onSafeAreaChanged(ret);
 }
 
 void PlatformUtilManager::Update() {
+    if (Quitting()) return;
     using host::DeviceOrientation;
     const DeviceOrientation device = host::Orientation::device();
     const host::ScreenOrientation screen = host::Orientation::screen();

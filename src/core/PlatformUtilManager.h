@@ -3,7 +3,7 @@
 // safe-area report for Platform::GetSafeArea. A component on the "GameManager" object, added and
 // initialised at start-up. When the device is turned upright while the screen stays in another
 // orientation, it asks the host for the safe area again: once per such turn, not every frame the
-// mismatch lasts. Main thread.
+// mismatch lasts. Nothing reaches the handlers once the application quits. Main thread.
 #include <optional>
 #include <string>
 #include <utility>

@@ -220,10 +220,7 @@ void SDKManager::queryPlatforms(CallbackString callback) {
 
 // ---- announcements ----
 
-AnnounceSystem& SDKManager::anceSystem() {
-    static AnnounceSystem system;
-    return system;
-}
+AnnounceSystem& SDKManager::anceSystem() { return AnnounceSystem::Shared(); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/CoreHostTest.h"
 #include "core/Platform.h"
 #include "core/PlatformUtilManager.h"
+#include "core/TestPorts.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/host/Orientation.h"
@@ -84,6 +85,23 @@ TEST_F(PlatformUtils, DestroyingTheManagerRemovesTheHandlersAndTheKeptReport) {
     manager_->OnSafeAreaChangedBack(R"({"top":44})");
     engine::DestroyImmediate(*manager_);
     EXPECT_EQ(PlatformUtilManager::safeAreaJson, "");
+}
+
+TEST_F(PlatformUtils, ReportsAfterTheApplicationQuitsReachNoHandler) {
+    auto* game = engine::GameObject::Create("GameHost").AddComponent<coretest::TestGameHost>();
+    std::vector<std::string> notches;
+    manager_->onNotch = [&](const std::string& s) { notches.push_back(s); };
+    HandleSafeArea();
+    game->appWillQuit = true;
+    manager_->OnNotchBack("{}");
+    manager_->OnSafeAreaChangedBack(R"({"top":44})");
+    Orientation::SetScreen(ScreenOrientation::LandscapeLeft);
+    engine::Engine::Step();
+    EXPECT_TRUE(notches.empty());
+    EXPECT_TRUE(safeAreas_.empty());
+    EXPECT_EQ(PlatformUtilManager::safeAreaJson, "");
+    EXPECT_EQ(SafeAreaQuestions(), 0u);
+    engine::DestroyImmediate(*game);
 }
 
 // Which device orientations, against the screen's, make the manager ask the host again.
