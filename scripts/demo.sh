@@ -33,6 +33,8 @@ bash examples/demo/update_server.sh start "$data/update-server"
 # The account service; its URL and certificate authority reach the app in VOSSA_DEMO_ACCOUNT_URL and
 # VOSSA_DEMO_ACCOUNT_CA.
 bash examples/demo/account_service.sh start "$data/account-service"
+bash examples/demo/account_service.sh control "$data/account-service" /config \
+  '{"kvkeys": [{"key": "realnameWhiteVersionList", "value": "1.0.0#1.0.1"}]}'
 
 set +e
 VOSSA_DEMO_ACCOUNT_URL=$(cat "$data/account-service/url") VOSSA_DEMO_ACCOUNT_CA="$data/account-service/ca.pem" \

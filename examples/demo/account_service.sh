@@ -4,6 +4,10 @@
 #                                  in DIR, starts the service with the demo's client identity and
 #                                  writes its base URL to DIR/url and the CA to DIR/ca.pem
 #   account_service.sh stop DIR    ends the service (and its watchdog) by their pids
+#   account_service.sh control DIR PATH JSON
+#                                  posts JSON to the service's control channel, for example
+#                                  /sequence '{"endpoint": "kvgameconfig", "answers": [{"kind": "http500"}]}'
+#                                  (answers in that order) or /config '{"kvkeys": [...]}'
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 action=$1
@@ -30,6 +34,12 @@ start)
   service=$(cat "$dir/pid")
   (while kill -0 "$owner" 2> /dev/null; do sleep 1; done; kill "$service" 2> /dev/null) > /dev/null 2>&1 &
   echo $! > "$dir/watchdog"
+  ;;
+control)
+  read -r _ control < "$dir/ports"
+  /usr/bin/python3 -c 'import sys, urllib.request
+urllib.request.urlopen(urllib.request.Request(sys.argv[1], data=sys.argv[2].encode(), method="POST"), timeout=10).read()' \
+    "http://127.0.0.1:$control$3" "$4" > /dev/null
   ;;
 stop)
   for pidfile in "$dir/pid" "$dir/watchdog"; do

@@ -7,6 +7,7 @@
 #include "account/VossaHTTP.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
+#include "core/PlatformUtilManager.h"
 #include "core/ReadFileReplies.h"
 #include "app/GameManager.h"
 #include "app/ioo.h"
@@ -136,9 +137,13 @@ void PlatformAdapter::OnRequestProductBack(const std::string& text) { ToSDKManag
 void PlatformAdapter::OnShareBack(const std::string& text) { ToSDKManager(&SDKManager::OnShareBack, text); }
 void PlatformAdapter::OnQuitBack(const std::string& text) { ToSDKManager(&SDKManager::OnQuitBack, text); }
 
-// PlatformUtilManager's handlers of the same names, on ioo::platformUtilManager, go in these.
-void PlatformAdapter::OnNotchBack(const std::string& text) {}
-void PlatformAdapter::OnSafeAreaChangedBack(const std::string& text) {}
+// The platform utility manager's handlers of the same names; without it the messages are dropped.
+void PlatformAdapter::OnNotchBack(const std::string& text) {
+    if (auto* utils = Com::Vossa::Framework::Utils::ioo::platformUtilManager()) utils->OnNotchBack(text);
+}
+void PlatformAdapter::OnSafeAreaChangedBack(const std::string& text) {
+    if (auto* utils = Com::Vossa::Framework::Utils::ioo::platformUtilManager()) utils->OnSafeAreaChangedBack(text);
+}
 
 void PlatformAdapter::OnGetRegistrationTokenBack(const std::string& token) {
     if (auto* gm = Com::Vossa::Framework::Utils::ioo::gameManager()) gm->setDeviceToken(token);

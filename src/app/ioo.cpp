@@ -7,6 +7,7 @@
 #include "app/PlatformAdapter.h"
 #include "core/Const.h"
 #include "core/ManagerLookup.h"
+#include "core/PlatformUtilManager.h"
 #include "core/ScriptHost.h"
 #include "net/NetworkManager.h"
 #include "sdk/SDKManager.h"
@@ -24,6 +25,7 @@ engine::Ref<Manager::ResManager> resManagerRef;
 engine::Ref<Net::NetworkManager> networkManagerRef;
 engine::Ref<Manager::UIManager> uiManagerRef;
 engine::Ref<Manager::SDKManager> sdkManagerRef;
+engine::Ref<Manager::PlatformUtilManager> platformUtilManagerRef;
 engine::Ref<Manager::MusicManager> musicManagerRef;
 engine::Ref<::PlatformAdapter> platformAdapterRef;
 engine::Ref<toolkit::UIFont> globalFontRef;
@@ -39,6 +41,7 @@ Manager::ResManager* ioo::resManager() { return ManagerLookup::Find(resManagerRe
 Net::NetworkManager* ioo::networkManager() { return ManagerLookup::Find(networkManagerRef); }
 Manager::UIManager* ioo::uiManager() { return ManagerLookup::Find(uiManagerRef); }
 Manager::SDKManager* ioo::sdkManager() { return ManagerLookup::Find(sdkManagerRef); }
+Manager::PlatformUtilManager* ioo::platformUtilManager() { return ManagerLookup::Find(platformUtilManagerRef); }
 Manager::MusicManager* ioo::musicManager() { return ManagerLookup::Find(musicManagerRef); }
 
 ::PlatformAdapter* ioo::platformAdapter() {
@@ -71,6 +74,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("resManager", &ioo::resManager)
         .StaticReadOnly("uiManager", &ioo::uiManager)
         .StaticReadOnly("sdkManager", &ioo::sdkManager)
+        .StaticReadOnly("platformUtilManager", &ioo::platformUtilManager)
         .StaticReadOnly("musicManager", &ioo::musicManager)
         .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
         .StaticReadOnly("globalFont", &ioo::globalFont)

@@ -18,6 +18,7 @@ class ResManager;
 class UIManager;
 class SDKManager;
 class MusicManager;
+class PlatformUtilManager;
 }  // namespace Com::Vossa::Framework::Manager
 namespace Com::Vossa::Framework::Net {
 class NetworkManager;
@@ -44,6 +45,7 @@ public:
     static Net::NetworkManager* networkManager();
     static Manager::UIManager* uiManager();
     static Manager::SDKManager* sdkManager();
+    static Manager::PlatformUtilManager* platformUtilManager();
     static Manager::MusicManager* musicManager();
     // On its own object "PlatformAdapter"; the scripts see it as a plain component.
     static ::PlatformAdapter* platformAdapter();

@@ -4,6 +4,7 @@
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
 #include "core/PlatformPlugin.h"
+#include "core/PlatformUtilManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/TypeBuilder.h"
@@ -109,7 +110,7 @@ std::string Platform::PersistentPath() {
 }
 
 std::string Platform::GetSafeArea() {
-    // The last safe-area report of PlatformUtilManager answers first, once that manager exists.
+    if (!Manager::PlatformUtilManager::safeAreaJson.empty()) return Manager::PlatformUtilManager::safeAreaJson;
     return Text("getSafeArea");
 }
 

@@ -9,6 +9,7 @@
 #include "core/Localization.h"
 #include "core/LuaHelper.h"
 #include "core/Platform.h"
+#include "core/PlatformUtilManager.h"
 #include "core/ScriptHost.h"
 #include "core/Util.h"
 #include "platform/engine/TypeBuilder.h"
@@ -31,6 +32,7 @@ void RegisterTypes() {
         Register<LuaHelper>("Com.Vossa.Framework.Utils.LuaHelper");
         Register<Manager::ScriptHost>("Com.Vossa.Framework.Manager.ScriptHost");
         Register<Manager::LocalizationText>("Com.Vossa.Framework.LocalizationText");
+        Register<Manager::PlatformUtilManager>("Com.Vossa.Framework.Manager.PlatformUtilManager");
     });
 }
 

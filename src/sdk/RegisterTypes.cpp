@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "platform/engine/TypeBuilder.h"
+#include "sdk/Global_Data.h"
+#include "sdk/LocalNotification.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SDKTypes.h"
 
@@ -18,6 +20,8 @@ void RegisterTypes() {
         Register<Manager::CustomPayRet>("Com.Vossa.Framework.Manager.CustomPayRet");
         Register<Manager::CustomSdkUserInfo>("Com.Vossa.Framework.Manager.CustomSdkUserInfo");
         Register<Manager::SDKManager>("Com.Vossa.Framework.Manager.SDKManager");
+        Register<Manager::Global_Data>("Com.Vossa.Framework.Manager.Global_Data");
+        Register<::LocalNotification>("LocalNotification");
     });
 }
 

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "account/AccountFacade.h"
+#include "account/AnnounceSystem.h"
 #include "account/AuthSystem.h"
 #include "account/KeyChainForEngine.h"
 #include "account/RequestForm.h"
@@ -10,6 +11,7 @@
 #include "core/CompositeFormat.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
+#include "core/GameHost.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/TypeBuilder.h"
 #include "sdk/GlobalSDKAdapter.h"
@@ -214,6 +216,40 @@ void SDKManager::thirdPlatformLogin(const std::string& jsonStr, CallbackString c
 void SDKManager::queryPlatforms(CallbackString callback) {
     if (auto* auth = SdkAccount::Auth()) auth->queryPlatforms(std::move(callback));
     else Debugger::LogError("queryPlatforms: the account client is not running");
+}
+
+// ---- announcements ----
+
+AnnounceSystem& SDKManager::anceSystem() { return AnnounceSystem::Shared(); }
+
+namespace {
+
+std::string AnswerText(const AnnounceSystem::Json& answer) {
+    return answer.dump(-1, ' ', false, AnnounceSystem::Json::error_handler_t::replace);
+}
+
+AnnounceSystem::AnswerCallback ToScriptFunction(const std::string& luaFunc) {
+    return [luaFunc](const AnnounceSystem::Json& answer) { SdkScripts::Call(luaFunc, {engine::Variant(AnswerText(answer))}); };
+}
+
+}  // namespace
+
+void SDKManager::RequestAnnounce(int32_t typ, const std::string& luaFunc) {
+    anceSystem().RequestAnnounce(typ, ToScriptFunction(luaFunc));
+}
+
+void SDKManager::RequestCommonConfig(const std::string& luaFunc) { anceSystem().RequestCommonConfig(ToScriptFunction(luaFunc)); }
+
+void SDKManager::RequestCommonConfig(CallbackString callback) {
+    if (!callback) return;
+    anceSystem().RequestCommonConfig([callback = std::move(callback)](const AnnounceSystem::Json& answer) {
+        // A script callback is only called while its scripts still run.
+        if (!GameHost::Get().Scripts()) {
+            Debugger::Log("RequestCommonConfig answer dropped: no script host");
+            return;
+        }
+        callback(AnswerText(answer));
+    });
 }
 
 // ---- key chain ----
@@ -547,6 +583,9 @@ void SDKManager::Bind(engine::TypeBuilder<SDKManager>& b) {
         .Method("ShareForTexture2D", &S::ShareForTexture2D)
         .Method("thirdPlatformLogin", &S::thirdPlatformLogin)
         .Method("queryPlatforms", &S::queryPlatforms)
+        .Method("RequestAnnounce", &S::RequestAnnounce)
+        .Method("RequestCommonConfig", engine::Overload<void(const std::string&)>(&S::RequestCommonConfig))
+        .Method("RequestCommonConfig", engine::Overload<void(CallbackString)>(&S::RequestCommonConfig))
         .Method("recordRecentLoginType", &S::recordRecentLoginType)
         .Method("getRecentLoginType", &S::getRecentLoginType)
         .Method("updateRecentLoginAccount", &S::updateRecentLoginAccount)

@@ -19,6 +19,8 @@
 #include "platform/engine/Component.h"
 #include "sdk/ISDKAdapter.h"
 
+class AnnounceSystem;
+
 namespace engine {
 template <class T>
 class TypeBuilder;
@@ -104,6 +106,15 @@ public:
     // ---- account service ----
     void thirdPlatformLogin(const std::string& jsonStr, CallbackString callback);
     void queryPlatforms(CallbackString callback);
+
+    // ---- announcements ----
+    // The one announcement client of the process, made on first use.
+    static AnnounceSystem& anceSystem();
+    // The answer's JSON text goes to the script function of that dotted name, or to the callback;
+    // answers that arrive while no script host runs (the application quitting) are dropped.
+    void RequestAnnounce(int32_t typ, const std::string& luaFunc);
+    void RequestCommonConfig(const std::string& luaFunc);
+    void RequestCommonConfig(CallbackString callback);
 
     // ---- key chain ----
     void recordRecentLoginType(int32_t pType) override;

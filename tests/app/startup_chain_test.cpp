@@ -13,6 +13,9 @@
 #include "app/ioo.h"
 #include "sdk/SDKManager.h"
 #include "content/DownloadManager.h"
+#include "core/Platform.h"
+#include "core/PlatformUtilManager.h"
+#include "platform/host/Activity.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -180,6 +183,46 @@ TEST_F(StartupChain, TheDownloadManagerIsOnTheGameManagerOrOnAnObjectOfItsOwn) {
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->gameObject().name(), "DownloadManager");
     EXPECT_EQ(ioo::downloadManager(), own);
+}
+
+// The host's notch and safe-area reports travel PlatformAdapter -> the manager start-up added ->
+// the scripts' handlers; the kept safe area then answers without the host.
+TEST_F(StartupChain, TheHostsNotchAndSafeAreaReportsReachTheScriptsThroughTheManager) {
+    using Com::Vossa::Framework::Manager::PlatformUtilManager;
+    ConsoleCapture capture;
+    CreateScene(true);
+    ASSERT_TRUE(StepUntil([&] { return capture.Contains("GameManager.InitLua finished!"); }));
+    EXPECT_FALSE(capture.Contains("PlatformUtilManager is not part of this build"));
+    PlatformUtilManager* utils = ioo::platformUtilManager();
+    ASSERT_NE(utils, nullptr);
+    EXPECT_EQ(&utils->gameObject(), ioo::manager());
+    ScriptHost& host = *ioo::gameManager()->CurrentHost();
+    host.DoString(R"(
+HEARD = {}
+local utils = Com.Vossa.Framework.Utils.ioo.platformUtilManager
+utils.onNotch = function(s) HEARD[#HEARD + 1] = "notch " .. s end
+utils.onSafeAreaChanged = function(s) HEARD[#HEARD + 1] = "safe " .. s end
+)");
+    host::Activity& activity = host::Activity::Current();
+    ASSERT_TRUE(activity.Notify("setNotchCallback", R"({"notch":true})"));
+    ASSERT_TRUE(activity.Notify("setSafeAreaCallback", R"({"top":47})"));
+    engine::Engine::Step();
+    std::vector<std::string> heard;
+    if (auto values = host.TableValues("HEARD"))
+        for (const auto& v : *values) heard.push_back(v.ToText());
+    EXPECT_EQ(heard, (std::vector<std::string>{R"(notch {"notch":true})", R"(safe {"top":47})"}));
+    activity.ClearCalls();
+    host.DoString("SAFE = Com.Vossa.Framework.Utils.Platform.GetSafeArea()");
+    EXPECT_EQ(host.GetValue("SAFE").ToText(), R"({"top":47})");
+    EXPECT_TRUE(activity.CallsOf("getSafeArea").empty());
+
+    // Without the manager the reports are dropped.
+    engine::Destroy(*utils);
+    engine::Engine::Step();
+    ASSERT_TRUE(activity.Notify("setNotchCallback", "{}"));
+    engine::Engine::Step();
+    EXPECT_EQ(ioo::platformUtilManager(), nullptr);
+    EXPECT_EQ(PlatformUtilManager::safeAreaJson, "");
 }
 
 TEST_F(StartupChain, ConfigurationWaitTimesOutAfterTwoSecondsAndALateAnswerStillApplies) {

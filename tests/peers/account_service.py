@@ -25,8 +25,12 @@ A second, plain-HTTP listener on 127.0.0.1 is the tests' control channel:
   POST /fault           {"endpoint": "login", "kind": K, "count": 1, "seconds": 7}; K is one of
                         delay (answer after `seconds`), http500, notjson, missingkeys (ret 0 and
                         nothing else), oversize (a JSON answer over 1 MiB), drop (close unanswered),
-                        redirect (answer `status`, 307 unless given, with Location `location`)
-  POST /config          {"rstatus": 2}
+                        redirect (answer `status`, 307 unless given, with Location `location`),
+                        ret (answer {"ret": `ret`, "msg": `msg`}), serve (answer as usual)
+  POST /sequence        {"endpoint": "kvgameconfig", "answers": [{"kind": K, ...}, ...]}: the next
+                        requests of the endpoint are answered in this order, one entry each (a
+                        fault of count 1 per entry), then as usual
+  POST /config          {"rstatus": 2, "kvkeys": [{"key": K, "value": V}], "announcements": {"1": [...]}}
   POST /reset           forget everything but the settings
 
 Usage: account_service.py --cert C --key K --clientid ID --clientkey KEY [--marker M] [--window S]
@@ -85,6 +89,8 @@ class Service:
             self.requests = []
             self.faults = []
             self.rstatus = 1
+            self.kvkeys = []
+            self.announcements = {}
             self.next_nid = 1000
 
     # ---- helpers (lock held) ----
@@ -263,10 +269,10 @@ class Service:
         return {"ret": 0}
 
     def do_announcelist(self, v):
-        return {"ret": 0, "list": []}
+        return {"ret": 0, "list": self.announcements.get(v.get("type", ""), [])}
 
     def do_kvgameconfig(self, v):
-        return {"ret": 0, "keys": []}
+        return {"ret": 0, "keys": self.kvkeys}
 
     # ---- faults ----
 
@@ -360,6 +366,8 @@ def make_handler(service):
                 elif kind == "redirect":
                     return self.answer(int(fault.get("status", 307)), b"", "text/plain",
                                        [("Location", fault["location"])])
+                elif kind == "ret":
+                    return self.answer(200, encode_reply({"ret": int(fault["ret"]), "msg": fault.get("msg", "failed")}))
                 elif kind == "drop":
                     self.close_connection = True
                     try:
@@ -410,9 +418,17 @@ def make_control(service):
                     body.setdefault("count", 1)
                     service.faults.append(body)
                     return self.answer({"ok": True})
+                if self.path == "/sequence":
+                    for entry in body.get("answers", []):
+                        service.faults.append(dict(entry, endpoint=body["endpoint"], count=1))
+                    return self.answer({"ok": True})
                 if self.path == "/config":
                     if "rstatus" in body:
                         service.rstatus = body["rstatus"]
+                    if "kvkeys" in body:
+                        service.kvkeys = body["kvkeys"]
+                    if "announcements" in body:
+                        service.announcements = body["announcements"]
                     return self.answer({"ok": True})
             self.answer({"error": "unknown"})
 

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Messages.h"
 #include "platform/host/Browser.h"
+#include "platform/host/Notifications.h"
 #include "platform/host/Package.h"
 
 namespace host {
@@ -314,8 +315,11 @@ void Activity::Reset(DeviceConfig config) {
     answered_.clear();
     httpTimeout_ = kDefaultHttpTimeout;
     httpDns_ = false;
+    Orientation::SetDevice(config.deviceOrientation);
+    Orientation::SetScreen(config.screenOrientation);
     config_ = std::move(config);
     Browser::Clear();
+    Notifications::Current().Reset();
 }
 
 DeviceConfig Activity::config() const {

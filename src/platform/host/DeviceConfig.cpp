@@ -128,6 +128,19 @@ bool ParseDeviceConfig(const Json& json, DeviceConfig& out, std::string* error) 
         else if (v->is_object()) c.safeArea = nlohmann::json::parse(v->dump()).dump();  // as it always was: sorted
         else r.Fail("safeArea", "an object or a string");
     }
+    if (const Json* v = r.Find("orientation")) {
+        const char* expected = "{\"device\": a device orientation, \"screen\": a screen orientation}";
+        if (!v->is_object()) {
+            r.Fail("orientation", expected);
+        } else {
+            for (const auto& [key, value] : v->items()) {
+                const std::string name = value.is_string() ? value.get<std::string>() : std::string();
+                if (key == "device" && Orientation::DeviceFromName(name)) c.deviceOrientation = *Orientation::DeviceFromName(name);
+                else if (key == "screen" && Orientation::ScreenFromName(name)) c.screenOrientation = *Orientation::ScreenFromName(name);
+                else r.Fail("orientation", expected);
+            }
+        }
+    }
     r.Names("installedApps", c.installedApps);
     r.Names("failing", c.failing);
     if (const Json* v = r.Find("answers")) {

@@ -17,6 +17,9 @@
 //     "availableInternalSpace": 8000000000,
 //     "debuggable": false,
 //     "safeArea": {...} or "...",        the safe-area JSON text (an object is written out as text)
+//     "orientation": {"device": "portrait", "screen": "portrait"}
+//                                        how the device is held and the screen drawn at start
+//                                        (names in Orientation.h)
 //     "installedApps": ["com.example.app"],
 //     "failing": ["getIMEI"],            methods that fail on this device (the call throws)
 //     "answers": {"login": "..."}        scripted answers: after a call of the named method, the
@@ -39,6 +42,8 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "platform/host/Orientation.h"
 
 namespace host {
 
@@ -69,6 +74,8 @@ struct DeviceConfig {
     int64_t availableInternalSpace = 8LL * 1024 * 1024 * 1024;
     bool debuggable = false;
     std::string safeArea = R"({"left":0,"top":0,"right":0,"bottom":0})";
+    DeviceOrientation deviceOrientation = DeviceOrientation::Portrait;
+    ScreenOrientation screenOrientation = ScreenOrientation::Portrait;
     std::set<std::string> installedApps;
     std::set<std::string> failing;
     std::map<std::string, std::string> answers;

@@ -10,6 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/SDKConfig.h"
+#include "core/GameConfig.h"
+#include "platform/host/Activity.h"
 #include "platform/host/HttpPlugin.h"
 #include "support/HttpPeer.h"
 #include "support/Peers.h"
@@ -36,7 +39,8 @@ struct TestCerts {
 class AccountServicePeer {
 public:
     AccountServicePeer(const std::string& clientid, const std::string& clientkey, const std::string& marker,
-                       bool untrustedCertificate = false) {
+                       bool untrustedCertificate = false)
+        : clientid_(clientid), clientkey_(clientkey) {
         const TestCerts& certs = TestCerts::Get();
         if (!certs.ok) return;
         process_ = std::make_unique<testsupport::PeerProcess>(
@@ -53,6 +57,22 @@ public:
     AccountServicePeer& operator=(const AccountServicePeer&) = delete;
 
     bool running() const { return port_ > 0 && controlPort_ > 0; }
+
+    // The account client's identity and bases point here, and its requests take the host's road
+    // on a device that trusts the test CA. False when a base is refused.
+    bool ServeThroughTheHost() const {
+        namespace core = Vossa::EngineSDK::Core;
+        core::SDKConfig::Clear();
+        core::SDKConfig::set_clientid(clientid_);
+        core::SDKConfig::set_clientkey(clientkey_);
+        if (!core::SDKConfig::set_remoteWebServer(WebBase()) || !core::SDKConfig::set_remoteServer(WebBase() + "v1/"))
+            return false;
+        host::DeviceConfig device;
+        device.caFile = TestCerts::Get().ca;
+        host::Activity::Current().Reset(device);
+        GameConfig::androidNativeHttp = true;
+        return true;
+    }
     std::string WebBase() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
     std::string TestWebBase() const { return WebBase() + "test/"; }
 
@@ -74,6 +94,7 @@ public:
     }
 
 private:
+    std::string clientid_, clientkey_;
     std::unique_ptr<testsupport::PeerProcess> process_;
     int port_ = 0;
     int controlPort_ = 0;

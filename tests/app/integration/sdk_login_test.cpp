@@ -43,15 +43,7 @@ protected:
         ASSERT_TRUE(accounttest::TestCerts::Get().ok);
         peer_ = std::make_unique<accounttest::AccountServicePeer>(kClientId, kClientKey, kMarker);
         ASSERT_TRUE(peer_->running());
-        core::SDKConfig::Clear();
-        core::SDKConfig::set_clientid(kClientId);
-        core::SDKConfig::set_clientkey(kClientKey);
-        ASSERT_TRUE(core::SDKConfig::set_remoteWebServer(peer_->WebBase()));
-        ASSERT_TRUE(core::SDKConfig::set_remoteServer(peer_->WebBase() + "v1/"));
-        host::DeviceConfig device;
-        device.caFile = accounttest::TestCerts::Get().ca;
-        host::Activity::Current().Reset(device);
-        GameConfig::androidNativeHttp = true;  // the host's road
+        ASSERT_TRUE(peer_->ServeThroughTheHost());  // the host's road
         engine::GameObject::Create("PlatformAdapter").AddComponent<PlatformAdapter>();
         Com::Vossa::Framework::Utils::Platform::Init();
         Boot();
