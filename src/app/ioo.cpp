@@ -8,6 +8,7 @@
 #include "core/Const.h"
 #include "core/ManagerLookup.h"
 #include "core/ScriptHost.h"
+#include "core/TimerManager.h"
 #include "net/NetworkManager.h"
 #include "sdk/SDKManager.h"
 #include "platform/engine/TypeBuilder.h"
@@ -25,6 +26,7 @@ engine::Ref<Net::NetworkManager> networkManagerRef;
 engine::Ref<Manager::UIManager> uiManagerRef;
 engine::Ref<Manager::SDKManager> sdkManagerRef;
 engine::Ref<Manager::MusicManager> musicManagerRef;
+engine::Ref<Manager::TimerManager> timerManagerRef;
 engine::Ref<::PlatformAdapter> platformAdapterRef;
 engine::Ref<toolkit::UIFont> globalFontRef;
 }  // namespace
@@ -40,6 +42,7 @@ Net::NetworkManager* ioo::networkManager() { return ManagerLookup::Find(networkM
 Manager::UIManager* ioo::uiManager() { return ManagerLookup::Find(uiManagerRef); }
 Manager::SDKManager* ioo::sdkManager() { return ManagerLookup::Find(sdkManagerRef); }
 Manager::MusicManager* ioo::musicManager() { return ManagerLookup::Find(musicManagerRef); }
+Manager::TimerManager* ioo::timerManager() { return ManagerLookup::Find(timerManagerRef); }
 
 ::PlatformAdapter* ioo::platformAdapter() {
     if (platformAdapterRef && !platformAdapterRef->IsPendingDestroy()) return platformAdapterRef.get();
@@ -72,6 +75,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("uiManager", &ioo::uiManager)
         .StaticReadOnly("sdkManager", &ioo::sdkManager)
         .StaticReadOnly("musicManager", &ioo::musicManager)
+        .StaticReadOnly("timerManager", &ioo::timerManager)
         .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
         .StaticReadOnly("globalFont", &ioo::globalFont)
         .StaticReadOnly("luaMgr", &ioo::luaMgr);
