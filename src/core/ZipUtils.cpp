@@ -67,14 +67,26 @@ bool IsLinkEntry(zip_t* za, zip_uint64_t index) {
     throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(errno));
 }
 
-// Makes each folder of parts below root, refusing to pass through a link.
+// Whether a link stands on the way to the folder of the first count parts below root: a path
+// through it may lie outside root.
+bool LinkOnTheWay(const fs::path& root, const std::vector<std::string>& parts, size_t count) {
+    fs::path at = root;
+    for (size_t i = 0; i < count; ++i) {
+        at /= parts[i];
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return false;
+        if (S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
+}
+
+// Makes each folder of parts below root (LinkOnTheWay has been asked).
 fs::path MakeFolders(const fs::path& root, const std::vector<std::string>& parts, size_t count) {
     fs::path at = root;
     for (size_t i = 0; i < count; ++i) {
         at /= parts[i];
         struct stat st {};
         if (::lstat(at.c_str(), &st) == 0) {
-            if (S_ISLNK(st.st_mode)) throw std::runtime_error("a link stands where a folder goes: " + at.string());
             if (!S_ISDIR(st.st_mode)) throw std::runtime_error("a file stands where a folder goes: " + at.string());
             continue;
         }
@@ -375,7 +387,8 @@ bool ZipUtils::UnzipEntry(std::int64_t index, const std::string& outputPath, zip
     entry.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<std::int64_t>(st.comp_size) : 0;
     if (unzipCallback && !unzipCallback->OnPreUnzip(entry)) return false;
     std::vector<std::string> parts;
-    if (!SafeParts(entry.name, parts) || IsLinkEntry(za, i)) {
+    if (!SafeParts(entry.name, parts) || IsLinkEntry(za, i) ||
+        LinkOnTheWay(outputPath, parts, entry.isDirectory ? parts.size() : parts.size() - 1)) {
         Debugger::LogWarning("zipupdate download unzip refuses entry {0}: it would be written outside {1}", entry.name, outputPath);
         return false;
     }

@@ -8,8 +8,8 @@
 // file until the archive is complete, so a failed Zip leaves no half archive behind.
 //
 // Extraction writes only below the output folder: names that are absolute, carry a drive letter or a
-// ".." step, and link entries are refused (skipped with a warning), and no link found below the
-// folder is followed.
+// ".." step, link entries, and entries whose way passes a link found below the folder are refused
+// (skipped with a warning).
 #include <atomic>
 #include <cstdint>
 #include <istream>

@@ -280,8 +280,11 @@ TEST_F(ZipUtilsTest, ALinkInsideTheFolderIsNotFollowed) {
     fs::create_directories(out);
     fs::create_directories(tmp_.path() / "elsewhere");
     fs::create_directory_symlink(tmp_.path() / "elsewhere", out / "via");
-    EXPECT_FALSE(ZipUtils::UnzipFile(zip.string(), out.string()));
+    ConsoleCapture console;
+    EXPECT_TRUE(ZipUtils::UnzipFile(zip.string(), out.string()));
     EXPECT_TRUE(fs::is_empty(tmp_.path() / "elsewhere"));
+    EXPECT_EQ(Slurp(out / "ok.txt"), "y") << "the other entries go on";
+    EXPECT_TRUE(console.Contains("refuses entry via/file.txt"));
 }
 
 TEST_F(ZipUtilsTest, RefusingEveryEntryLeavesTheFolderEmptyAndSucceeds) {
