@@ -41,3 +41,12 @@ set(VOSSA_TEST_DOWNLOAD_SERVER "http://127.0.0.1:8080/share/test/update/" CACHE 
 add_library(vossa_ui_settings INTERFACE)
 target_compile_definitions(vossa_ui_settings INTERFACE
   VOSSA_DEVELOPER_PANELS=$<BOOL:${VOSSA_DEVELOPER_PANELS}> VOSSA_TEST_DOWNLOAD_SERVER="${VOSSA_TEST_DOWNLOAD_SERVER}")
+
+# The developers' text cipher (AESHelper): its AES-128 key, 16 printable ASCII characters.
+set(VOSSA_AES_KEY "VossaAesKey16Chr" CACHE STRING "Key of the developers' text cipher (16 printable ASCII characters)")
+string(LENGTH "${VOSSA_AES_KEY}" _aes_key_length)
+if(NOT _aes_key_length EQUAL 16 OR NOT "${VOSSA_AES_KEY}" MATCHES "^[ -~]+$" OR "${VOSSA_AES_KEY}" MATCHES "[\"\\]")
+  message(FATAL_ERROR "VOSSA_AES_KEY must be 16 printable ASCII characters without quotes or backslashes")
+endif()
+add_library(vossa_core_settings INTERFACE)
+target_compile_definitions(vossa_core_settings INTERFACE VOSSA_AES_KEY="${VOSSA_AES_KEY}")

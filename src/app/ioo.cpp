@@ -9,6 +9,7 @@
 #include "core/ManagerLookup.h"
 #include "core/PlatformUtilManager.h"
 #include "core/ScriptHost.h"
+#include "core/TimerManager.h"
 #include "net/NetworkManager.h"
 #include "sdk/SDKManager.h"
 #include "platform/engine/TypeBuilder.h"
@@ -27,6 +28,7 @@ engine::Ref<Manager::UIManager> uiManagerRef;
 engine::Ref<Manager::SDKManager> sdkManagerRef;
 engine::Ref<Manager::PlatformUtilManager> platformUtilManagerRef;
 engine::Ref<Manager::MusicManager> musicManagerRef;
+engine::Ref<Manager::TimerManager> timerManagerRef;
 engine::Ref<::PlatformAdapter> platformAdapterRef;
 engine::Ref<toolkit::UIFont> globalFontRef;
 }  // namespace
@@ -43,6 +45,7 @@ Manager::UIManager* ioo::uiManager() { return ManagerLookup::Find(uiManagerRef);
 Manager::SDKManager* ioo::sdkManager() { return ManagerLookup::Find(sdkManagerRef); }
 Manager::PlatformUtilManager* ioo::platformUtilManager() { return ManagerLookup::Find(platformUtilManagerRef); }
 Manager::MusicManager* ioo::musicManager() { return ManagerLookup::Find(musicManagerRef); }
+Manager::TimerManager* ioo::timerManager() { return ManagerLookup::Find(timerManagerRef); }
 
 ::PlatformAdapter* ioo::platformAdapter() {
     if (platformAdapterRef && !platformAdapterRef->IsPendingDestroy()) return platformAdapterRef.get();
@@ -76,6 +79,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("sdkManager", &ioo::sdkManager)
         .StaticReadOnly("platformUtilManager", &ioo::platformUtilManager)
         .StaticReadOnly("musicManager", &ioo::musicManager)
+        .StaticReadOnly("timerManager", &ioo::timerManager)
         .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
         .StaticReadOnly("globalFont", &ioo::globalFont)
         .StaticReadOnly("luaMgr", &ioo::luaMgr);

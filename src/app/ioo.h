@@ -19,6 +19,7 @@ class UIManager;
 class SDKManager;
 class MusicManager;
 class PlatformUtilManager;
+class TimerManager;
 }  // namespace Com::Vossa::Framework::Manager
 namespace Com::Vossa::Framework::Net {
 class NetworkManager;
@@ -47,6 +48,8 @@ public:
     static Manager::SDKManager* sdkManager();
     static Manager::PlatformUtilManager* platformUtilManager();
     static Manager::MusicManager* musicManager();
+    // Start-up adds none: null unless a scene or template put one on "GameManager".
+    static Manager::TimerManager* timerManager();
     // On its own object "PlatformAdapter"; the scripts see it as a plain component.
     static ::PlatformAdapter* platformAdapter();
     // The UI font Const::GlobalFont, loaded once through the resource manager and loaded again

@@ -42,6 +42,20 @@ private:
     int fd_ = -1;
 };
 
+// Writes everything, going on after short writes and interruptions; false with errno on failure.
+inline bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 // The folder name inside parentFd, made first when make is set and it is missing. Without a folder
 // the descriptor is invalid and errno tells why: ELOOP for a link in its place, ENOTDIR for a file.
 inline UniqueFd OpenDirAt(int parentFd, const std::string& name, bool make) {

@@ -102,6 +102,13 @@ public:
     // Size in bytes, -1 when there is no such file.
     static std::int64_t GetFileSizeBytes(const std::string& path);
 
+    // ---- archives (FileUtilsZip.cpp) ----
+    // Compresses every file below dirPath (all levels) that `exclude` answers true for into outzip
+    // at levelOfCompression (0-9), each named by its path below dirPath under the archive folder
+    // zipDire. 0 when dirPath does not exist, 1 on success, UnzipJob's failure codes otherwise.
+    static int Directory2ZipDirectory(int levelOfCompression, const std::string& dirPath, const std::string& outzip,
+                                      const std::string& zipDire, const FilterFunc& exclude);
+
     // ---- text assets (FileUtilsAssets.cpp) ----
     // The text of the built-in text resource at that path (read afresh, not kept); nullopt when none.
     static std::optional<std::string> ReadResourcesText(const std::string& fileName);

@@ -11,6 +11,7 @@
 #include "core/Platform.h"
 #include "core/PlatformUtilManager.h"
 #include "core/ScriptHost.h"
+#include "core/TimerManager.h"
 #include "core/Util.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/engine/TypeRegistry.h"
@@ -30,6 +31,7 @@ void RegisterTypes() {
         Register<Util>("Com.Vossa.Framework.Utils.Util");
         Register<FileUtils>("Com.Vossa.Framework.Utils.FileUtils");
         Register<LuaHelper>("Com.Vossa.Framework.Utils.LuaHelper");
+        Register<Manager::TimerManager>("Com.Vossa.Framework.Manager.TimerManager");
         Register<Manager::ScriptHost>("Com.Vossa.Framework.Manager.ScriptHost");
         Register<Manager::LocalizationText>("Com.Vossa.Framework.LocalizationText");
         Register<Manager::PlatformUtilManager>("Com.Vossa.Framework.Manager.PlatformUtilManager");

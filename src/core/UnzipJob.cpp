@@ -105,19 +105,6 @@ int WriteError(const char* what, const fs::path& path, int error) {
     return UnzipJob::kWriteFailed;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The destination folder, made when missing, and the staging folder inside it (so on the same file
 // system) that the entries go to first. The staging folder always goes again; the destination and
 // its parents go too when they were made for a job that then failed.

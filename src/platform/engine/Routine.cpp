@@ -86,6 +86,12 @@ void RoutineHandle::Stop() const {
     if (state_) StopState(*state_);
 }
 
+void RoutineHandle::SetPaused(bool paused) const {
+    if (state_) state_->paused = paused;
+}
+
+bool RoutineHandle::paused() const { return state_ && state_->paused; }
+
 void RoutineHandle::await_suspend(std::coroutine_handle<detail::RoutinePromise> h) const {
     Wait wait;
     wait.kind = WaitKind::OtherRoutine;
@@ -128,7 +134,7 @@ void RoutinePromise::Suspend(Wait wait) {
 
 void ResumeRoutine(const std::shared_ptr<RoutineState>& state) {
     std::shared_ptr<RoutineState> s = state;  // the list may change while it runs
-    if (!s->frame || s->ended() || s->running) return;
+    if (!s->frame || s->ended() || s->running || s->paused) return;
     s->running = true;
     s->wait = {};
     s->frame.resume();
@@ -152,7 +158,7 @@ void RunRoutines(bool endOfFrame) {
     const std::size_t count = w.routines.size();
     for (std::size_t i = 0; i < count && i < w.routines.size(); ++i) {
         std::shared_ptr<RoutineState> s = w.routines[i];
-        if (!s->frame || s->ended() || s->running) continue;
+        if (!s->frame || s->ended() || s->running || s->paused) continue;
         if (Ready(*s, endOfFrame)) ResumeRoutine(s);
     }
     std::erase_if(w.routines, [](const std::shared_ptr<RoutineState>& s) { return !s->frame; });

@@ -85,6 +85,10 @@ public:
     // Finished, stopped, or never started.
     bool done() const;
     void Stop() const;
+    // A paused routine is not resumed; its wait goes on counting, so a wait that ran out while it
+    // was paused ends in the first frame after it is unpaused.
+    void SetPaused(bool paused) const;
+    bool paused() const;
 
     // co_await handle: wait until this routine has ended.
     bool await_ready() const noexcept { return done(); }
@@ -106,6 +110,7 @@ struct RoutineState {
     bool running = false;   // the coroutine is on the stack right now
     bool stopped = false;
     bool finished = false;
+    bool paused = false;
     Wait wait;
 
     bool ended() const { return stopped || finished; }

@@ -103,6 +103,7 @@ TEST_F(DemoPlayerTest, BothModesRunCleanAndReachTheirPeers) {
         "LUA: demo: payload of 28 bytes ciphered to 32 and back: 7 123456 2.5 hello payload",
         "LUA: demo: game server port open: true",
         "LUA: demo: on-demand download complete, exists: true",
+        "LUA: demo: timer manager ticks every 1 s",
     };
     auto with = [&](std::vector<std::string> more) {
         more.insert(more.begin(), network.begin(), network.end());

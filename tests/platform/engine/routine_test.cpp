@@ -184,6 +184,24 @@ TEST_F(RoutineTest, StopOneLeavesTheOthers) {
     EXPECT_EQ(b, 4);
 }
 
+TEST_F(RoutineTest, APausedRoutineHoldsItsPlaceAndItsWaitGoesOnCounting) {
+    int ticks = 0;
+    RoutineHandle ticker = host_->StartRoutine(Ticker(ticks));
+    RoutineHandle sleeper = host_->StartRoutine([]() -> Routine { co_await engine::WaitForSeconds{0.3}; }());
+    Engine::Step(kDt);
+    ticker.SetPaused(true);
+    sleeper.SetPaused(true);
+    for (int i = 0; i < 5; ++i) Engine::Step(kDt);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(sleeper.done()) << "its wait ran out while it was paused";
+    EXPECT_TRUE(ticker.paused());
+    ticker.SetPaused(false);
+    sleeper.SetPaused(false);
+    Engine::Step(kDt);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_TRUE(sleeper.done()) << "ends in the first frame after it is unpaused";
+}
+
 TEST_F(RoutineTest, AWaiterOfAStoppedRoutineGoesOn) {
     RoutineHandle inner = host_->StartRoutine([]() -> Routine { co_await engine::WaitForSeconds{100}; }());
     bool resumed = false;
