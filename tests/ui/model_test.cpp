@@ -201,7 +201,10 @@ TEST_F(Models, WithoutADescriptionTheModelStaysIdleButRegistersAndDestroys) {
     Frames(0.1);
     EXPECT_EQ(p->GetModel()->GetLive2DModelEngine(), nullptr);
     ASSERT_EQ(Live2dStatic::allWorkingSet().size(), 1u);
-    p->ClickEvent(400, 300);  // no hit area, nothing happens
+    bool tapped = false;
+    p->SetClickCallback("body", [&] { tapped = true; });
+    p->ClickEvent(Screen(0.5f, 0.7f).x, Screen(0.5f, 0.7f).y);  // no hit area, nothing happens
+    EXPECT_FALSE(tapped);
     engine::Ref<engine::GameObject> root = p->m_Obj;
     p->Destroy();
     EXPECT_TRUE(Live2dStatic::allWorkingSet().empty());

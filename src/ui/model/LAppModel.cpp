@@ -99,7 +99,7 @@ void LAppModel::AnimationEventQueue::Deliver(const AnimationEventQueueEntry& e) 
     }
 }
 
-LAppModel::LAppModel(LAppModelProxy* proxy) : parent(proxy), rand(std::random_device{}()) {
+LAppModel::LAppModel(LAppModelProxy* proxy) : parent(proxy), modelSetting(json::object()), rand(std::random_device{}()) {
     transform = &proxy->transform();
     asVoice = proxy->GetComponent<engine::AudioSource>();
     if (asVoice) asVoice->playOnAwake = false;
@@ -436,6 +436,7 @@ void LAppModel::SetClickCallback(const std::string& areaName, Action func) {
 }
 
 bool LAppModel::HitTest(const std::string& areaName, float x, float y) const {
+    if (!modelSetting.is_object()) return false;
     for (const auto& area : modelSetting.value("hit_areas", json::array()))
         if (Text(area, "name") == areaName) return hitTestSimple(Text(area, "id"), x, y);
     return false;

@@ -11,6 +11,7 @@ function GameManager.OnInitOK()
     print("demo: scripts are running, config", Config and Config.name or "missing")
     if DemoLayer then DemoLayer.Open() end
     if DemoLogin then DemoLogin.Start() end
+    if DemoModel then DemoModel.Open() end
 end
 
 function GameManager.OnReload()
@@ -29,7 +30,7 @@ function GameManager.OnDestroy()
 end
 
 function g_StaticLuaScript()
-    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login", "game/DemoWidgets" }
+    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login", "game/DemoWidgets", "game/DemoModel" }
 end
 
 function Update(dt, unscaledDt)
