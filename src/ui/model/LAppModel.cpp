@@ -227,7 +227,7 @@ void LAppModel::Update() {
     m->addToParamFloat("PARAM_ANGLE_X", dx * 30, 1);
     m->addToParamFloat("PARAM_ANGLE_Y", dy * 30, 1);
     m->addToParamFloat("PARAM_ANGLE_Z", dx * dy * -30, 1);
-    m->addToParamFloat("PARAM_BODY_ANGLE_X", dx * 10, 1);
+    m->addToParamFloat("PARAM_BODY_ANGLE_X", dx, 10);
     m->addToParamFloat("PARAM_EYE_BALL_X", dx, 1);
     m->addToParamFloat("PARAM_EYE_BALL_Y", dy, 1);
 
