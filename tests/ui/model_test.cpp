@@ -497,17 +497,28 @@ TEST_F(Models, AModelSeenEdgeOnKeepsItsLastTouchPoint) {
 
 TEST_F(Models, ATapActionThatDestroysAnotherModelLeavesTheWalkSafe) {
     BootWithModel();
-    LAppModelProxy* first = Spawn();
-    LAppModelProxy* second = Spawn();
-    LAppModelProxy* third = Spawn();
-    int secondHit = 0, thirdHit = 0;
-    first->SetClickCallback("body", [&] { second->Destroy(); });
-    second->SetClickCallback("body", [&] { ++secondHit; });
-    third->SetClickCallback("body", [&] { ++thirdHit; });
-    Live2dStatic::ClickEvent(Screen(0.5f, 0.7f));
-    EXPECT_EQ(secondHit, 0);
-    EXPECT_EQ(thirdHit, 1);
-    EXPECT_EQ(Live2dStatic::allWorkingSet().size(), 2u);
+    struct Case {
+        int actor, victim;
+        std::vector<int> hits;  // taps each of the three models heard
+    };
+    // A model destroyed before its turn hears nothing; one destroyed after it still counts its tap;
+    // either way every other model hears the tap once.
+    for (const Case& c : std::vector<Case>{{0, 1, {1, 0, 1}}, {1, 0, {1, 1, 1}}, {2, 1, {1, 1, 1}}, {0, 2, {1, 1, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.actor << " destroys " << c.victim);
+        std::vector<LAppModelProxy*> models = {Spawn(), Spawn(), Spawn()};
+        std::vector<int> hits(3, 0);
+        for (int i = 0; i < 3; ++i)
+            models[i]->SetClickCallback("body", [&, i] {
+                ++hits[i];
+                if (i == c.actor) models[c.victim]->Destroy();
+            });
+        Live2dStatic::ClickEvent(Screen(0.5f, 0.7f));
+        EXPECT_EQ(hits, c.hits);
+        EXPECT_EQ(Live2dStatic::allWorkingSet().size(), 2u);
+        for (LAppModelProxy* m : models)
+            if (m->m_Obj) m->Destroy();
+        engine::Engine::Step(0.02);
+    }
 }
 
 TEST_F(Models, ADestroyedModelLeavesTheRegistry) {
