@@ -614,3 +614,35 @@ TEST_F(Models, AMotionWithASoundPlaysItsVoiceOnTheModelsSource) {
     EXPECT_TRUE(console.Contains("Start motion : mtn/short.mtn"));
     EXPECT_FALSE(console.Contains("Start motion : mtn/short.mtn  voice"));
 }
+
+TEST_F(Models, ScriptsDriveTheModelAndAFailingScriptCallbackLeavesTheQueueWorking) {
+    BootWithModel();
+    Spawn();
+    testsupport::ConsoleCapture console;
+    Host().DoString(R"LUA(
+local proxy = Engine.GameObject.Find("Haru(Clone)").transform:Find("model"):GetComponent("LAppModelProxy")
+DemoProxy = proxy
+proxy:SetAnimationStartCallback(function(group, index)
+    LOG[#LOG + 1] = "start " .. group .. " " .. index
+    error("a fault in the script")
+end)
+proxy:SetAnimationEndCallback(function(group) LOG[#LOG + 1] = "end " .. group end)
+proxy:SetExpressionStartCallback(function(name) LOG[#LOG + 1] = "expStart " .. name end)
+-- Each call first, then its answer into the log: the start callback writes to the log meanwhile.
+local started = proxy:PlayAnimation("tap_body", 0, 2, function() LOG[#LOG + 1] = "endFunc" end)
+LOG[#LOG + 1] = tostring(started)
+local again = proxy:PlayAnimation("tap_body", 0, 2)
+LOG[#LOG + 1] = tostring(again)
+proxy:PlayExpression("smile")
+LOG[#LOG + 1] = #L2DColorConvertUtil.CreateHslMatrix(0, 0, 0)
+)LUA");
+    Frames(0.4);
+    EXPECT_EQ(TakeLog(), "start tap_body 0 true false expStart smile 16 endFunc end tap_body");
+    EXPECT_TRUE(console.Contains("a fault in the script"));
+    Host().DoString(R"LUA(
+DemoProxy:GetModel():setLipSync(true)
+DemoProxy:GetModel():setLipSyncValue(1)
+)LUA");
+    engine::Engine::Step(0.02);
+    EXPECT_FLOAT_EQ(Param(Live2dStatic::allWorkingSet()[0].get(), "PARAM_MOUTH_OPEN_Y"), 0.8f);
+}
