@@ -261,9 +261,6 @@ void LAppModelProxy::Bind(engine::TypeBuilder<LAppModelProxy>& b) {
     const std::vector<engine::Variant> noActions{engine::Variant(), engine::Variant()};
     b.Base<engine::Component>()
         .AsComponent()
-        .ReadOnly("m_stop", [](LAppModelProxy& p) { return p.m_stop; })
-        .ReadOnly("m_event", [](LAppModelProxy& p) { return p.m_event; })
-        .ReadOnly("m_follow", [](LAppModelProxy& p) { return p.m_follow; })
         .Method("Destroy", [](LAppModelProxy& p) { p.Destroy(); })
         .Method("TouchOpen", [](LAppModelProxy& p, bool v) { p.TouchOpen(v); })
         .Method("TouchFollow", [](LAppModelProxy& p, bool v) { p.TouchFollow(v); })
