@@ -197,6 +197,9 @@ TEST_F(Models, WithoutADescriptionTheModelStaysIdleButRegistersAndDestroys) {
     testsupport::ConsoleCapture console;
     LAppModelProxy* p = Spawn("Nobody", {}, false);
     EXPECT_TRUE(console.Contains("Live2D : AudioSource Component is NULL !"));
+    // Nothing is asked of the resource manager for a template without a description.
+    for (const auto& line : console.Lines()) EXPECT_NE(line.type, engine::LogType::Error) << line.text;
+    EXPECT_TRUE(console.Contains("Live2D : no model description for Nobody"));
     EXPECT_FALSE(p->GetModel()->isInitialized());
     Frames(0.1);
     EXPECT_EQ(p->GetModel()->GetLive2DModelEngine(), nullptr);

@@ -6,6 +6,7 @@
 #include "core/Util.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Transform.h"
@@ -60,8 +61,10 @@ void LAppModelProxy::OnDisable() {
 void LAppModelProxy::Start() {
     engine::Transform* up = transform().parent();
     engine::GameObject& root = up ? up->gameObject() : gameObject();
-    std::string path = Live2dStatic::getJsonPath(WithoutClone(root.name()));
-    if (model) model->LoadFromStreamingAssets(path);
+    const std::string name = WithoutClone(root.name());
+    const std::string path = Live2dStatic::getJsonPath(name);
+    if (path.empty()) engine::Console::Write(engine::LogType::Warning, "Live2D : no model description for " + name);
+    else if (model) model->LoadFromStreamingAssets(path);
     m_Obj = &root;
     Live2dStatic::AddLive2d(this);
 }
