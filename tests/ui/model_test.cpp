@@ -410,6 +410,24 @@ TEST_F(Models, TheEventQueueRecoversFromAFailingCallback) {
     EXPECT_EQ(events_, (std::vector<std::string>{"end tap_body", "expStart smile"}));
 }
 
+TEST_F(Models, FailingScriptActionsLeaveNoReservationOrEventBehind) {
+    BootWithModel();
+    LAppModelProxy* p = Spawn();
+    Record(p);
+    auto fail = [] { throw std::runtime_error("action fault"); };
+    testsupport::ConsoleCapture console;
+    EXPECT_TRUE(p->PlayAnimation("tap_body", 0, 2, fail, fail));
+    EXPECT_EQ(p->GetModel()->mainMotionManager.getReservePriority(), 0);
+    EXPECT_TRUE(p->PlayMouthAnim("tap_body", 0, 2, Note("mouth endFunc"), nullptr));
+    p->CustomSetParamsOpen(fail);
+    Frames(0.4);
+    // The failing end action did not keep the other one, the end events or the frame's update back.
+    EXPECT_EQ(events_, (std::vector<std::string>{"start tap_body 0", "mouthStart tap_body 0", "mouth endFunc", "end tap_body", "mouthEnd tap_body"}));
+    EXPECT_TRUE(console.Contains("action fault"));
+    EXPECT_GT(p->GetModel()->GetLive2DModelEngine()->updateCount(), 0);
+    EXPECT_TRUE(p->PlayAnimation("tap_body", 0, 2, nullptr, nullptr));
+}
+
 TEST_F(Models, RandomExpressionsFollowTheTablesInsertionOrder) {
     json d = Description();
     d["expressions"] = {{{"name", "zeta"}, {"file", "exp/smile.json"}}, {{"name", "alpha"}, {"file", "exp/angry.json"}}};

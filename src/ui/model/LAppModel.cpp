@@ -50,6 +50,17 @@ bool StaysInFolder(const std::string& name) {
     return true;
 }
 
+// A script action that fails is logged; the motion bookkeeping around it goes on, so that no
+// reservation or queue entry is left behind by it.
+void RunAction(const LAppModel::Action& action) {
+    if (!action) return;
+    try {
+        action();
+    } catch (const std::exception& ex) {
+        engine::Console::Write(engine::LogType::Error, std::string("Live2D : script action failed: ") + ex.what());
+    }
+}
+
 std::string Text(const json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -245,7 +256,7 @@ void LAppModel::Update() {
     }
     if (customSetParamsFunc) {
         Action f = customSetParamsFunc;
-        f();
+        RunAction(f);
     }
     if (physics) physics->updateParam(*m, now);
     if (lipSync) m->setParamFloat("PARAM_MOUTH_OPEN_Y", lipSyncValue, 0.8f);
@@ -327,7 +338,7 @@ bool LAppModel::StartMotionOn(const std::string& group, int no, int priority, Ac
     if (isMouthAnim) queue.StartMouthMove(group, no);
     else queue.StartAnimation(group, no);
     queue.Drain();
-    if (startFunc) startFunc();
+    RunAction(startFunc);
 
     int number = mgr.startMotionPrio(motion, priority);
     (isMouthAnim ? mouthMoveNumberDic : animationNumberDic)[group] = number;
@@ -363,7 +374,7 @@ void LAppModel::SetExpression(const std::string& name, Action endFunc, Action st
     DebugLog("Setting expression : " + name);
     int number = expressionManager.startMotion(motion);
     if (number == -1) return;
-    if (startFunc) startFunc();
+    RunAction(startFunc);
     queue.StartExpression(name);
     queue.Drain();
     expressionNumberDic[name] = number;
@@ -408,7 +419,7 @@ void RunFinished(std::map<int, LAppModel::Action>& dic, const live2d::L2DMotionM
         if (it == dic.end()) continue;
         LAppModel::Action a = std::move(it->second);
         dic.erase(it);
-        if (a) a();
+        RunAction(a);
     }
 }
 
