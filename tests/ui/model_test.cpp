@@ -75,7 +75,7 @@ public:
     void AddText(const std::string& path, const std::string& text) { AddAsset(path, engine::AssetKind::Text, testsupport::ToBytes(text)); }
 
     // The model files under live2d/haru/, and one motion outside that folder.
-    void BootWithModel(const json& description = Description()) {
+    void BootWithModel(const json& description = Description(), const std::function<void()>& moreAssets = nullptr) {
         AddText("live2d/haru/haru.model.json", description.dump());
         AddText("live2d/haru/haru.moc.bytes", kModelData);
         AddAsset("live2d/haru/tex/t0.png", engine::AssetKind::Texture, engine::Texture2D(2, 2).EncodeToPNG());
@@ -85,6 +85,7 @@ public:
         AddText("live2d/haru/mtn/long.mtn.bytes", "$fps=10\nPARAM_HAIR=1,1,1,1,1,1,1,1,1,1\n");  // 1 s
         AddText("live2d/haru/mtn/broken.mtn.bytes", "PARAM_HAIR=one\n");
         AddText("live2d/other/short.mtn.bytes", "$fps=10\nPARAM_HAIR=1\n");
+        if (moreAssets) moreAssets();
         Boot();
         Live2dStatic::setJsonPath("Haru", "live2d/haru/haru.model.json");
     }
@@ -190,6 +191,21 @@ TEST_F(Models, SetUpLoadsEverythingTheDescriptionNamesThroughTheResourceManager)
     EXPECT_GT(m->GetLive2DModelEngine()->updateCount(), 0);
     EXPECT_GT(m->GetLive2DModelEngine()->drawCount(), 0);  // after the cameras' render pass
     EXPECT_FALSE(m->asVoice->playOnAwake);
+}
+
+TEST_F(Models, RenderModeOneDrawsDuringTheUpdateToo) {
+    BootWithModel(Description(), [this] {
+        AddText("live2d/solo/solo.model.json", R"({"model": "solo.moc"})");
+        AddText("live2d/solo/solo.moc.bytes", "{\"render_mode\": 1, " + std::string(kModelData).substr(1));
+    });
+    Live2dStatic::setJsonPath("Solo", "live2d/solo/solo.model.json");
+    LAppModelProxy* usual = Spawn();
+    LAppModelProxy* solo = Spawn("Solo");
+    auto draws = [](LAppModelProxy* p) { return p->GetModel()->GetLive2DModelEngine()->drawCount(); };
+    const int usualBefore = draws(usual), soloBefore = draws(solo);
+    Frames(0.1);  // five frames
+    EXPECT_EQ(draws(usual) - usualBefore, 5);
+    EXPECT_EQ(draws(solo) - soloBefore, 10);
 }
 
 TEST_F(Models, WithoutADescriptionTheModelStaysIdleButRegistersAndDestroys) {
