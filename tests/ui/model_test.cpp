@@ -625,6 +625,19 @@ TEST_F(Models, PipelineFiguresOnTheVirtualClock) {
     EXPECT_EQ(Param(p, "PARAM_HAIR"), 2);
 }
 
+TEST_F(Models, EyesBlinkOnlyWhileNoMotionMovesTheModel) {
+    BootWithModel();
+    LAppModelProxy* p = Spawn();  // first update at 0.02 s: the first blink is due at 4.02 s
+    p->AutoBlinkEyes(true);
+    Frames(3.88);
+    ASSERT_TRUE(p->PlayAnimation("tap_body", 1, 3, nullptr, nullptr));  // one second
+    Frames(0.4);
+    EXPECT_EQ(Param(p, "PARAM_EYE_L_OPEN"), 1) << "at " << engine::Time::time();
+    Frames(0.72);  // the motion ended at about 4.92 s; the blink that was due starts
+    EXPECT_LT(Param(p, "PARAM_EYE_L_OPEN"), 0.9f) << "at " << engine::Time::time();
+    EXPECT_EQ(Param(p, "PARAM_EYE_L_OPEN"), Param(p, "PARAM_EYE_R_OPEN"));
+}
+
 TEST_F(Models, AJoltStartsAShakeMotion) {
     BootWithModel();
     LAppModelProxy* p = Spawn();
