@@ -15,6 +15,7 @@
 #include "ui/UILoopScrollView.h"
 #include "ui/TestDownload.h"
 #include "ui/UIManager.h"
+#include "ui/model/LAppModelProxy.h"
 
 namespace Com::Vossa::Framework::UI {
 
@@ -52,6 +53,10 @@ void RegisterTypes() {
         Register<::PlaySoundEx>("PlaySoundEx");
         Register<::BezierManager>("BezierManager");
         Register<::TestBlocker>("TestBlocker");
+        Register<::LAppModel>("LAppModel");
+        Register<::LAppModelProxy>("LAppModelProxy");
+        Register<::Live2dStatic>("Live2dStatic");
+        Register<::L2DColorConvertUtil>("L2DColorConvertUtil");
 #if VOSSA_DEVELOPER_PANELS
         Register<::TestDownload>("TestDownload");
 #endif

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -244,6 +245,7 @@ void RunFrame(double realDt) {
     RunPhase(false);
     detail::RunRoutines(false);
     RunPhase(true);
+    detail::RenderCameras();
     EndFrame();
     w.inFrame = false;
 }

@@ -8,10 +8,12 @@
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/BoneAnimation.h"
 #include "platform/engine/BoxCollider.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ping.h"
 #include "platform/engine/Material.h"
+#include "platform/engine/Mesh.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Texture.h"
@@ -44,6 +46,9 @@ void RegisterTypes() {
         Register<AudioSource>("Engine.AudioSource");
         Register<SpriteRenderer>("Engine.SpriteRenderer");
         Register<Material>("Engine.Material");
+        Register<Camera>("Engine.Camera");
+        Register<MeshFilter>("Engine.MeshFilter");
+        Register<MeshCollider>("Engine.MeshCollider");
     });
 }
 

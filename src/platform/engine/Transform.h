@@ -2,6 +2,8 @@
 // Where an object sits relative to its parent. Every scene object has exactly one, created with it;
 // the hierarchy itself (parent, children) lives on GameObject. Nothing is rendered, so this keeps
 // only what code reads and writes back.
+#include <array>
+
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -27,6 +29,11 @@ public:
     Transform* GetChild(int index) const;
     // A descendant by "a/b/c" path of child names; null when absent.
     Transform* Find(std::string_view path) const;
+
+    // Column-major 4x4: scale, then rotation (z, then x, then y, in degrees), then position, then
+    // the parent's matrix.
+    std::array<float, 16> localToWorldMatrix() const;
+    Vector3 TransformPoint(Vector3 local) const;
 
     static void Bind(TypeBuilder<Transform>& b);
 };

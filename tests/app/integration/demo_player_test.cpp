@@ -125,6 +125,21 @@ TEST_F(DemoPlayerTest, BothModesRunCleanAndReachTheirPeers) {
     }
 }
 
+TEST_F(DemoPlayerTest, ATapOnTheModelPlaysItsMotionAndReportsItsEventsInOrder) {
+    const PlayRun run = Play(fs::path(VOSSA_SOURCE_DIR) / "examples/demo", {"--tap", "HaruTouch@40"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(testsupport::ErrorAndWarningLines(run.log), std::vector<std::string>{}) << run.log;
+    std::size_t at = 0;
+    for (const char* line : {"LUA: demo: model layer opened DemoModelLayer", "player: tap HaruTouch at frame 40", "LUA: demo: model tapped on its body",
+                             "Start motion : mtn/tap_body.mtn  voice : live2d/haru_tap.wav.bytes", "LUA: demo: model motion started tap_body 0",
+                             "LUA: demo: model tap motion begins", "LUA: demo: model expression started smile", "LUA: demo: model tap motion done",
+                             "LUA: demo: model motion ended tap_body"}) {
+        const std::size_t found = run.log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " (in this order)\n" << run.log;
+        at = found + 1;
+    }
+}
+
 TEST_F(DemoPlayerTest, ABrokenMainScriptIsAnErrorLine) {
     // The demo with a syntax error appended to its main script, run from its scripts (editor mode).
     const fs::path app = scratch_.path() / "demo";

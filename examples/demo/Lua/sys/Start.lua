@@ -12,6 +12,7 @@ function GameManager.OnInitOK()
     if DemoLayer then DemoLayer.Open() end
     if DemoLogin then DemoLogin.Start() end
     if DemoPlatformUtil then DemoPlatformUtil.Start() end
+    if DemoModel then DemoModel.Open() end
 end
 
 function GameManager.OnReload()
@@ -30,7 +31,7 @@ function GameManager.OnDestroy()
 end
 
 function g_StaticLuaScript()
-    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login", "game/DemoWidgets", "game/PlatformUtil" }
+    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login", "game/DemoWidgets", "game/PlatformUtil", "game/DemoModel" }
 end
 
 function Update(dt, unscaledDt)
