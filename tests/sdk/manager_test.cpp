@@ -59,7 +59,7 @@ TEST_F(Manager, ChooseSDKSelectsByLoginTypeAndStartsItsLogin) {
         {"Facebook resumed", 51, true, Record{51, "fb-1", "fb-token"}, {"Facebook.RefreshAccessToken"}, {},
          {"login|51|fb-1|fb-token||"}, false},
         {"Google always signs in afresh", 52, true, Record{52, "g-1", "g-token"}, {"Google.Login"}, {}, {}, false},
-        {"Game Center is native", 53, true, Record{53, "gc-1", "gc-token"}, {}, {}, {}, false},
+        {"Game Center is native", 53, true, Record{53, "gc-1", "gc-token"}, {"GameCenter.Login"}, {}, {}, false},
         {"Play Games selects nothing", 54, true, {}, {}, {}, {}, false},
         {"LINE resumed", 55, true, Record{55, "line-old", "line-token"}, {"Line.GetProfile"}, {}, {"login|55|line-user|line-fresh-token||"}, false},
         {"LINE of another type's record", 55, true, Record{51, "fb-1", "fb-token"}, {"Line.Login"}, {}, {}, false},
@@ -187,7 +187,7 @@ TEST_F(Manager, OnlyTheEntrancesWithAProviderStartABind) {
     mgr::SDKManager& sdk = Start();
     const std::pair<int32_t, std::vector<std::string>> cases[] = {
         {3, {}}, {5, {"Facebook.BindSignIn"}}, {6, {"Google.BindSignIn"}}, {8, {"Line.BindSignIn"}},
-        {10, {}}, {11, {"Apple.BindSignIn"}}, {42, {}}};
+        {10, {"GameCenter.BindSignIn"}}, {11, {"Apple.BindSignIn"}}, {42, {}}};
     for (const auto& [entrance, providers] : cases) {
         ProviderCalls().clear();
         sdk.guestBindAccount(entrance, "");
