@@ -201,7 +201,8 @@ TEST_F(ProviderBinds, EveryProviderBindsAGuestWithTheFormTheServiceExpects) {
             if (account["nid"] == guestNid) kept = account["bound"];
         ASSERT_EQ(kept.size(), ++bound);
         std::vector<std::string> names;
-        for (const auto& [name, value] : kept.back().items()) names.push_back(name);
+        for (const auto& [name, value] : kept.back().items())
+            if (name != "device") names.push_back(name);  // the signature's own
         std::vector<std::string> want = c.fields;
         std::sort(want.begin(), want.end());
         EXPECT_EQ(names, want) << "the service's copy is sorted; the order was checked on arrival";
