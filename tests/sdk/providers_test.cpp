@@ -197,6 +197,27 @@ TEST_F(Providers, GoogleLoginOutcomes) {
     EXPECT_EQ(configs.back().args[2], "") << "the game sign-in is off";
 }
 
+TEST_F(Providers, GoogleSignInEndsOnAWorkerAndIsHandedToTheMainThread) {
+    mgr::SDKManager& sdk = StartProviders();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const std::string id = "g-" + std::to_string(round);
+        // Two sign-ins back to back: only the newer one's end counts.
+        sdks::GoogleSignIn::Script().Push("signin", O(Answer::Success, "g-old", "t-old", "Old"));
+        sdks::GoogleSignIn::Script().Push("signin", O(Answer::Success, id, "t-" + id, "New"));
+        sdk.chooseSDK(52, true);
+        sdk.chooseSDK(52, true);
+        sdks::GoogleSignIn::WaitForWorkers();
+        // Both tasks have ended on their workers; nothing of it has run yet.
+        EXPECT_EQ(Take("GOT"), std::vector<std::string>{});
+        EXPECT_NE(Stored(52).substr(0, id.size() + 1), id + "|");
+        engine::Engine::Step();
+        engine::Engine::Step();
+        EXPECT_EQ(Take("GOT"), std::vector<std::string>{"login|52|" + id + "|t-" + id + "|New|"});
+        EXPECT_EQ(Stored(52), id + "|t-" + id + "|New");
+    }
+}
+
 TEST_F(Providers, LineLoginOutcomes) {
     RunLogins(55, sdks::Line::Script(),
               {
