@@ -158,8 +158,9 @@ class Service:
         return 0, ""
 
     def check_bind_form(self, names, values):
+        # Only the outside providers' binds carry openId; the account client's own binds have forms of their own.
         known = BIND_FORMS.get(values.get("accounttype"))
-        if known is None:
+        if known is None or "openId" not in values:
             return ""
         order, extra_wanted = known
         if names != order:

@@ -262,6 +262,7 @@ TEST_F(Manager, LogoutAndUserNamesFollowTheCurrentType) {
     mgr::SDKManager& sdk = Start();
     KeyChain().setAccount(2, "erin@b.com", "pw", "erin@b.com");
     mgr::Global_Line_SignIn::DisplayName = "Line Ann";
+    mgr::Global_FacebookSDK::FacebookDisplayName.clear();
     const std::pair<int32_t, const char*> names[] = {{0, "unknow name"}, {54, "unknow name"}, {1, "Tourist"},
                                                      {2, "erin@b.com"}, {55, "Line Ann"}, {51, "unknow name"}};
     for (const auto& [type, name] : names) {
@@ -272,6 +273,7 @@ TEST_F(Manager, LogoutAndUserNamesFollowTheCurrentType) {
         EXPECT_TRUE(console.Contains("SDKManager.requestLoginInUserName, type:" + std::to_string(type) + " userName:" + name));
     }
     mgr::Global_Line_SignIn::DisplayName.clear();
+    mgr::Global_FacebookSDK::FacebookDisplayName = "Facebook No Name";
 
     KeyChain().setRecentLoginAccount(2, "erin@b.com", "pw", std::nullopt);
     sdk.chooseSDK(2, false);
