@@ -292,6 +292,11 @@ struct GoogleState {
     std::mutex mutex;
     GoogleSignInConfiguration configuration;
     std::vector<std::thread> workers;
+    // A process that ends with a sign-in still running waits for it rather than abort.
+    ~GoogleState() {
+        for (std::thread& t : workers)
+            if (t.joinable()) t.join();
+    }
 };
 
 GoogleState& Google() {
