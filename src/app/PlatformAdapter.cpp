@@ -12,6 +12,7 @@
 #include "app/GameManager.h"
 #include "app/ioo.h"
 #include "net/NetworkManager.h"
+#include "sdk/Global_GoogleGameServices.h"
 #include "sdk/SDKManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/TypeBuilder.h"
@@ -79,8 +80,11 @@ PlatformAdapter::PlatformAdapter() {
     RegisterMessage("OnNotchBack", [this](const std::string& m) { OnNotchBack(m); });
     RegisterMessage("OnSafeAreaChangedBack", [this](const std::string& m) { OnSafeAreaChangedBack(m); });
     RegisterMessage("OnGetRegistrationTokenBack", [this](const std::string& m) { OnGetRegistrationTokenBack(m); });
+    // The host answers Play Games requests here; the bridge is static, so it needs no manager.
+    RegisterMessage("OnGoogleGameServicesCallback",
+                    [](const std::string& m) { Com::Vossa::Framework::Manager::Global_GoogleGameServices::OnGoogleGameServicesCallback(m); });
     // Registered with the host, but nothing here handles them: taken and dropped quietly.
-    for (const char* unhandled : {"OnGetADIDBack", "OnGoogleGameServicesCallback", "OnMessageBoxBack"})
+    for (const char* unhandled : {"OnGetADIDBack", "OnMessageBoxBack"})
         RegisterMessage(unhandled, [](const std::string&) {});
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The outside sign-in providers as the outside-provider adapter and the SDK manager reach them.
-// Each provider implements GlobalSDKInterface plus the few steps that only it has; the provider
-// builds install a factory per provider here. Until one is installed, a logged stand-in answers:
-// it signs nobody in, and its quit is the exit confirmation. Main thread.
+// Each provider implements GlobalSDKInterface plus the few steps that only it has. A factory
+// installed here (tests) replaces a provider; without one the adapter gets the providers of
+// SignInProviders.h over the SDK stand-ins. Main thread.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ public:
 
 class IGameCenterProvider : public GlobalSDKInterface {
 public:
+    // The bind is signed in natively; this marks the next native login result as its answer.
+    virtual void BindSignIn() = 0;
     virtual void OnBindResult(const std::string& loginRetJson) = 0;
     virtual void OnLoginErrorBack(const std::string& loginErrorJson) = 0;
 };
@@ -66,24 +69,38 @@ public:
 // What the providers keep for the whole process: display names of the current sign-ins and the
 // bind flags.
 struct Global_FacebookSDK {
-    static inline std::string FacebookDisplayName;
+    static inline bool FacebookLoginWithPublic = false;
+    static inline std::string FacebookDisplayName = "Facebook No Name";
 };
 struct Global_Google_SignIn_Config {
-    static inline std::string GoogleDisplayName;
+    static constexpr int32_t SignNothing = 0;
+    static constexpr int32_t SignIn = 1;
+    static constexpr int32_t SilentSignIn = 2;
+    static constexpr int32_t SignInSuccess = 0;
+    static constexpr int32_t SignInError_ClientNotFound = 1;
+    static constexpr int32_t SignInError_ReceiveCodeError = 2;
+    static constexpr int32_t SignInError_ServerError = 3;
+    static constexpr int32_t SignOutSuccess = 0;
+    static constexpr int32_t SignOutError_ClientNotFound = 1;
+    static constexpr int32_t LOGIN_SUCCESS = 100;
+    static constexpr int32_t LOGIN_FAIL = 101;
     static inline bool IsGoogleSignInWithGuestBind = false;
+    static inline std::string GoogleDisplayName = "Google No Name";
+    // The OAuth web client id of the game's project: a setting (host.json's sdks.google.webClientId).
+    static inline std::string WebClientId;
 };
 struct Global_GameCenterSDK {
-    static inline std::string GameCenterDisplayName;
+    static inline std::string GameCenterDisplayName = "GameCenter No Name";
     static inline bool isGameCenterBind = false;
 };
 struct Global_Line_SignIn {
-    static inline std::string DisplayName;
+    static inline std::string DisplayName = "Line No Name";
 };
 struct Global_Apple_SignIn {
-    static inline std::string DisplayName;
+    static inline std::string DisplayName = "Apple SignIn";
 };
 
-// Where the adapter gets its providers from. A factory left empty gives the logged stand-in.
+// Where the adapter gets its providers from. A factory left empty gives the real provider.
 struct GlobalProviders {
     std::function<std::unique_ptr<IFacebookProvider>()> facebook;
     std::function<std::unique_ptr<IGoogleProvider>()> google;
@@ -91,7 +108,7 @@ struct GlobalProviders {
     std::function<std::unique_ptr<ILineProvider>()> line;
     std::function<std::unique_ptr<IAppleProvider>()> apple;
 
-    // Used by every adapter made afterwards; {} restores the stand-ins.
+    // Used by every adapter made afterwards; {} restores the real providers.
     static void Install(GlobalProviders factories);
     static std::unique_ptr<IFacebookProvider> MakeFacebook();
     static std::unique_ptr<IGoogleProvider> MakeGoogle();

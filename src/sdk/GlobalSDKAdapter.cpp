@@ -4,12 +4,15 @@
 #include "core/Debugger.h"
 #include "sdk/NativeResults.h"
 #include "sdk/SdkAccount.h"
+#include "sdk/SignInScript.h"
 
 namespace Com::Vossa::Framework::Manager {
 
 GlobalSDKAdapter::GlobalSDKAdapter(std::function<int32_t()> currentLoginType)
     : currentLoginType_(std::move(currentLoginType)) {
     ClearLoginCache();
+    // The device's scripted SDK answers, before any provider asks its SDK.
+    SignInScript::FromHost();
     facebook_ = GlobalProviders::MakeFacebook();
     google_ = GlobalProviders::MakeGoogle();
     gameCenter_ = GlobalProviders::MakeGameCenter();
@@ -41,6 +44,7 @@ void GlobalSDKAdapter::chooseSDK(int32_t pType) {
             break;
         case LoginPlatformType::GameCenter:
             current_ = gameCenter_.get();
+            gameCenter_->Login();
             break;
         case LoginPlatformType::GoogleGameServices:
             break;

@@ -1,14 +1,15 @@
 #include "sdk/Global_Facebook_Reporter.h"
 
-#include "platform/sdks/CustomerService.h"
+#include "platform/sdks/SignInSdks.h"
 
 namespace Com::Vossa::Framework::Manager {
 
-// Events are dropped silently until the SDK has initialised.
+// Events are dropped silently until the SDK has initialised (its callback has come), so none is
+// sent to an SDK that is still starting.
 void Global_Facebook_Reporter::reportFacebookEvent(const std::string& logEvent, double valueToSum,
                                                    const std::vector<std::pair<std::string, std::string>>& parameters) {
-    if (!sdks::AppEvents::Initialised()) return;
-    sdks::AppEvents::LogEvent(logEvent, valueToSum, parameters);
+    if (!sdks::Facebook::IsInitialized()) return;
+    sdks::Facebook::LogAppEvent(logEvent, static_cast<float>(valueToSum), parameters);
 }
 
 void Global_Facebook_Reporter::reportAchievedLevel(const std::string& level) {
@@ -21,8 +22,8 @@ void Global_Facebook_Reporter::reportCompleteTutorial(const std::string& success
 
 void Global_Facebook_Reporter::LogPurchasedEvent(int32_t numItems, const std::string& contentType, const std::string& contentId,
                                                  const std::string& currency, double price) {
-    if (!sdks::AppEvents::Initialised()) return;
-    sdks::AppEvents::LogPurchase(static_cast<float>(price), currency,
+    if (!sdks::Facebook::IsInitialized()) return;
+    sdks::Facebook::LogPurchase(static_cast<float>(price), currency,
                                  {{"fb_num_items", std::to_string(numItems)}, {"fb_content_type", contentType}, {"fb_content_id", contentId}});
 }
 

@@ -16,6 +16,8 @@ public:
     static void LogPurchasedEvent(int32_t numItems, const std::string& contentType, const std::string& contentId,
                                   const std::string& currency, double price);
     static void LogUnlockedAchievementEvent(const std::string& description);
+    // The SDK tracks nothing per advertiser here.
+    static void SetAdvertiserTrackingEnabled(bool) {}
 };
 
 }  // namespace Com::Vossa::Framework::Manager

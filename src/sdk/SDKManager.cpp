@@ -309,7 +309,8 @@ void SDKManager::guestBindAccount(int32_t pEntrance, const std::string& pExtraIn
         case GlobalGuestBindEntrance::GuestBindGoogle: global_->Google_SignIn().BindSignIn(); break;
         case GlobalGuestBindEntrance::GuestBindLine: global_->Line_SignIn().BindSignIn(); break;
         case GlobalGuestBindEntrance::GuestBindApple: global_->Apple_SignIn().BindSignIn(); break;
-        default: break;  // the Game Center bind starts natively
+        case GlobalGuestBindEntrance::GuestBindGameCenter: global_->GameCenterSDK().BindSignIn(); break;
+        default: break;
     }
 }
 

@@ -67,6 +67,15 @@ ENDPOINTS = {
     "announcelist": ["type", "platid"],
     "kvgameconfig": ["platid"],
 }
+# The outside providers' bind forms by account type: the caller's fields in order (before the
+# account's), and what the JSON text in `extra` must hold (None: any value, present).
+BIND_FORMS = {
+    "5": (["openId", "platform", "accounttype", "extra", "displayname"], {"token": None, "accounttype": "5"}),
+    "6": (["openId", "platform", "accounttype", "displayname", "extra"], {"token": None, "accounttype": "5"}),
+    "8": (["openId", "platform", "accounttype", "displayName", "token", "extra"], {"accounttype": "8"}),
+    "10": (["openId", "platform", "accounttype", "displayname", "extra"], {"accounttype": "10"}),
+    "11": (["openId", "platform", "accounttype", "displayName", "extra"], {"accounttype": "11", "id_token": None}),
+}
 QUERY_ENDPOINTS = {"3rdlogin/name", "3rdlogin/login", "3rdlogin/bind"}
 SIGNATURE = ["timestamp", "clientid", "sig"]
 BASES = ["/v1/", "/test/v1/"]
@@ -138,6 +147,9 @@ class Service:
         if endpoint == "3rdlogin/bind":
             if head[-2:] not in (["nid", "ntoken"], ["openid", "token"]):
                 return 1002, "the bind form does not end with the account"
+            problem = self.check_bind_form(head[:-2], values)
+            if problem:
+                return 1002, problem
         else:
             it = iter(expected)
             if not all(any(name == e for e in it) for name in head):
@@ -150,6 +162,29 @@ class Service:
         if values["sig"] != hashlib.md5((self.clientkey + ts).encode()).hexdigest():
             return 1004, "bad signature"
         return 0, ""
+
+    def check_bind_form(self, names, values):
+        # Only the outside providers' binds carry openId; the account client's own binds have forms of their own.
+        known = BIND_FORMS.get(values.get("accounttype"))
+        if known is None or "openId" not in values:
+            return ""
+        order, extra_wanted = known
+        if names != order:
+            return "bind form fields %s, expected %s" % (names, order)
+        if values.get("platform") != "1":
+            return "bind form platform is not 1"
+        try:
+            extra = json.loads(values.get("extra", ""))
+        except ValueError:
+            return "bind form extra is not JSON"
+        if not isinstance(extra, dict):
+            return "bind form extra is not an object"
+        for key, want in extra_wanted.items():
+            if key not in extra or (want is not None and extra[key] != want):
+                return "bind form extra lacks %s=%s" % (key, want)
+        if values.get("accounttype") == "8" and "token" in extra:
+            return "the LINE token belongs in the form, not in extra"
+        return ""
 
     # ---- endpoints (lock held); each answers a dict ----
 

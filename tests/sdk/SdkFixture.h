@@ -66,6 +66,7 @@ struct Google final : RecordingProvider<mgr::IGoogleProvider> {
 };
 struct GameCenter final : RecordingProvider<mgr::IGameCenterProvider> {
     GameCenter() : RecordingProvider("GameCenter") {}
+    void BindSignIn() override { Note("BindSignIn"); }
     void OnBindResult(const std::string&) override { Note("OnBindResult"); }
     void OnLoginErrorBack(const std::string&) override { Note("OnLoginErrorBack"); }
 };

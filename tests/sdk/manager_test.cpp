@@ -59,7 +59,7 @@ TEST_F(Manager, ChooseSDKSelectsByLoginTypeAndStartsItsLogin) {
         {"Facebook resumed", 51, true, Record{51, "fb-1", "fb-token"}, {"Facebook.RefreshAccessToken"}, {},
          {"login|51|fb-1|fb-token||"}, false},
         {"Google always signs in afresh", 52, true, Record{52, "g-1", "g-token"}, {"Google.Login"}, {}, {}, false},
-        {"Game Center is native", 53, true, Record{53, "gc-1", "gc-token"}, {}, {}, {}, false},
+        {"Game Center is native", 53, true, Record{53, "gc-1", "gc-token"}, {"GameCenter.Login"}, {}, {}, false},
         {"Play Games selects nothing", 54, true, {}, {}, {}, {}, false},
         {"LINE resumed", 55, true, Record{55, "line-old", "line-token"}, {"Line.GetProfile"}, {}, {"login|55|line-user|line-fresh-token||"}, false},
         {"LINE of another type's record", 55, true, Record{51, "fb-1", "fb-token"}, {"Line.Login"}, {}, {}, false},
@@ -187,7 +187,7 @@ TEST_F(Manager, OnlyTheEntrancesWithAProviderStartABind) {
     mgr::SDKManager& sdk = Start();
     const std::pair<int32_t, std::vector<std::string>> cases[] = {
         {3, {}}, {5, {"Facebook.BindSignIn"}}, {6, {"Google.BindSignIn"}}, {8, {"Line.BindSignIn"}},
-        {10, {}}, {11, {"Apple.BindSignIn"}}, {42, {}}};
+        {10, {"GameCenter.BindSignIn"}}, {11, {"Apple.BindSignIn"}}, {42, {}}};
     for (const auto& [entrance, providers] : cases) {
         ProviderCalls().clear();
         sdk.guestBindAccount(entrance, "");
@@ -262,6 +262,7 @@ TEST_F(Manager, LogoutAndUserNamesFollowTheCurrentType) {
     mgr::SDKManager& sdk = Start();
     KeyChain().setAccount(2, "erin@b.com", "pw", "erin@b.com");
     mgr::Global_Line_SignIn::DisplayName = "Line Ann";
+    mgr::Global_FacebookSDK::FacebookDisplayName.clear();
     const std::pair<int32_t, const char*> names[] = {{0, "unknow name"}, {54, "unknow name"}, {1, "Tourist"},
                                                      {2, "erin@b.com"}, {55, "Line Ann"}, {51, "unknow name"}};
     for (const auto& [type, name] : names) {
@@ -272,6 +273,7 @@ TEST_F(Manager, LogoutAndUserNamesFollowTheCurrentType) {
         EXPECT_TRUE(console.Contains("SDKManager.requestLoginInUserName, type:" + std::to_string(type) + " userName:" + name));
     }
     mgr::Global_Line_SignIn::DisplayName.clear();
+    mgr::Global_FacebookSDK::FacebookDisplayName = "Facebook No Name";
 
     KeyChain().setRecentLoginAccount(2, "erin@b.com", "pw", std::nullopt);
     sdk.chooseSDK(2, false);

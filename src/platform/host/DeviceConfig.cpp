@@ -168,6 +168,10 @@ bool ParseDeviceConfig(const Json& json, DeviceConfig& out, std::string* error) 
             }
         }
     }
+    if (const Json* v = r.Find("sdks")) {
+        if (v->is_object()) c.sdks = v->dump();
+        else r.Fail("sdks", "an object");
+    }
     std::string caFile;
     r.Text("caFile", caFile);
     c.caFile = caFile;

@@ -30,6 +30,8 @@
 //     "caFile": "certs/ca.pem"           the device's trust store for HTTPS (PEM, relative to the
 //                                        app folder; "$NAME": the path in the environment variable
 //                                        NAME, none when it is unset); absent: the system's
+//     "sdks": {"facebook": {...}, ...}   the outside SDKs' scripted answers, kept as JSON text for
+//                                        the SDK room, which feeds them to the stand-ins
 //   }
 //
 // Other keys are left to the stand-ins that read them (the outside SDKs).
@@ -82,6 +84,7 @@ struct DeviceConfig {
     // Answers given one per call (the last one repeats); a method listed here is not in answers.
     std::map<std::string, std::vector<std::string>> answerLists;
     std::filesystem::path caFile;  // empty: the system's trust store
+    std::string sdks;              // the "sdks" object's JSON text; empty: none
 };
 
 // Parses host.json's text. False with a one-line reason when it is not a JSON object or a known

@@ -17,6 +17,7 @@ function DemoLogin.Start()
     local sdk = Com.Vossa.Framework.Utils.ioo.sdkManager
     sdk.onLogin = function(ret)
         print("demo: signed in as a guest, account id " .. ret.openId)
+        if DemoProviders then DemoProviders.AfterGuestLogin() end
     end
     print("demo: signing in as a guest")
     sdk:chooseSDK(LoginPlatformType.VossaTourist, true)
