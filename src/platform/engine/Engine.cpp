@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Resources.h"
@@ -218,6 +219,7 @@ void DoQuit() {
 void EndFrame() {
     World& w = W();
     w.inEndPhase = true;
+    Renderer::RenderAll();
     detail::RunRoutines(true);
     RunDeferredDestroys();
     if (w.pendingScene) {

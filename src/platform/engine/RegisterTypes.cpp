@@ -12,6 +12,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ping.h"
 #include "platform/engine/Material.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Texture.h"
@@ -44,6 +45,7 @@ void RegisterTypes() {
         Register<AudioSource>("Engine.AudioSource");
         Register<SpriteRenderer>("Engine.SpriteRenderer");
         Register<Material>("Engine.Material");
+        Register<Renderer>("Engine.Renderer");
     });
 }
 

@@ -11,6 +11,8 @@
 #include "platform/toolkit/UICamera.h"
 #include "platform/toolkit/UIDragDropItem.h"
 #include "platform/toolkit/UIDragScrollView.h"
+#include "platform/toolkit/UIDrawCall.h"
+#include "platform/toolkit/UIEffect.h"
 #include "platform/toolkit/UIEventListener.h"
 #include "platform/toolkit/UIGrid.h"
 #include "platform/toolkit/UIInput.h"
@@ -40,6 +42,8 @@ void RegisterTypes() {
         Register<UILabel>("UILabel");
         Register<UISprite>("UISprite");
         Register<UITexture>("UITexture");
+        Register<UIEffect>("UIEffect");
+        Register<UIDrawCall>("UIDrawCall");
         Register<UIPanel>("UIPanel");
         Register<UIRoot>("UIRoot");
         Register<UICamera>("UICamera");
@@ -59,6 +63,7 @@ void RegisterTypes() {
         Register<TweenPosition>("TweenPosition");
         Register<TweenScale>("TweenScale");
         Register<TweenColor>("TweenColor");
+        Register<TweenSlider>("TweenSlider");
         Register<TypewriterEffect>("TypewriterEffect");
         Register<SpringPanel>("SpringPanel");
         Register<UITools>("UITools");

@@ -4,6 +4,7 @@ require "game.Net"
 require "game.Update"
 require "game.Payload"
 require "game.OnDemand"
+require "game.DemoCapture"
 
 function Main.Tick(frame)
     if frame % Config.tickEvery == 0 then
@@ -14,4 +15,5 @@ function Main.Tick(frame)
     Payload.Run()
     if DemoWidgets then DemoWidgets.Tick(frame) end
     DemoOnDemand.Tick()
+    DemoCapture.Tick(frame)
 end
