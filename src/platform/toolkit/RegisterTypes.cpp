@@ -9,6 +9,7 @@
 #include "platform/toolkit/TypewriterEffect.h"
 #include "platform/toolkit/UIButton.h"
 #include "platform/toolkit/UICamera.h"
+#include "platform/toolkit/UICenterOnChild.h"
 #include "platform/toolkit/UIDragDropItem.h"
 #include "platform/toolkit/UIDragScrollView.h"
 #include "platform/toolkit/UIDrawCall.h"
@@ -52,6 +53,7 @@ void RegisterTypes() {
         Register<UIInput>("UIInput");
         Register<UIGrid>("UIGrid");
         Register<UIScrollView>("UIScrollView");
+        Register<UICenterOnChild>("UICenterOnChild");
         Register<UIDragScrollView>("UIDragScrollView");
         Register<UIDragDropContainer>("UIDragDropContainer");
         Register<UIDragDropItem>("UIDragDropItem");
