@@ -13,6 +13,7 @@
 #include "platform/toolkit/UIPanel.h"
 #include "platform/toolkit/UIRoot.h"
 #include "platform/toolkit/UIScrollView.h"
+#include "platform/toolkit/UITools.h"
 #include "platform/toolkit/UIWidget.h"
 #include "ui/UILoopScrollView.h"
 
@@ -22,20 +23,6 @@ using toolkit::operator+;
 using toolkit::operator*;
 
 namespace {
-
-// T on the object or the nearest ancestor that has one.
-template <class T>
-T* InParents(const engine::GameObject& go) {
-    for (const engine::Transform* t = &go.transform(); t; t = t->parent())
-        if (T* c = t->gameObject().GetComponent<T>()) return c;
-    return nullptr;
-}
-
-template <class T>
-T* AboveSelf(const engine::GameObject& go) {
-    const engine::Transform* parent = go.transform().parent();
-    return parent ? InParents<T>(parent->gameObject()) : nullptr;
-}
 
 Vector3 ToLocal(const engine::Transform& space, Vector3 world) { return toolkit::WorldToLocal(space).MultiplyPoint(world); }
 
@@ -75,7 +62,7 @@ void UIWrapGrid::Subscribe() {
 
 void UIWrapGrid::Init() {
     mTrans = &transform();
-    mPanel = InParents<toolkit::UIPanel>(gameObject());
+    mPanel = toolkit::UITools::FindInParents<toolkit::UIPanel>(gameObject());
     mScroll = mPanel ? mPanel->GetComponent<toolkit::UIScrollView>() : nullptr;
     Subscribe();
     mChildren.clear();
@@ -240,7 +227,7 @@ void UIFreeSizePanel::Fit() {
                                                           : toolkit::Vector2{device.x / screenScale, device.y};
     // The bounds start as the design area around the UI root, in world units.
     Vector3 centre{0, 0, 0}, scale{1, 1, 1};
-    if (auto* root = InParents<toolkit::UIRoot>(gameObject())) {
+    if (auto* root = toolkit::UITools::FindInParents<toolkit::UIRoot>(gameObject())) {
         centre = toolkit::WorldPosition(root->transform());
         scale = LossyScale(root->transform());
     }
@@ -309,11 +296,11 @@ void UIFreeSizePanel::Bind(engine::TypeBuilder<UIFreeSizePanel>& b) {
 
 void UIScaleOnCenterChild::Start() {
     if (center && uiPanel) centerPos = ToLocal(*uiPanel, toolkit::WorldPosition(*center));
-    if (auto* scroll = InParents<toolkit::UIScrollView>(gameObject())) {
+    if (auto* scroll = toolkit::UITools::FindInParents<toolkit::UIScrollView>(gameObject())) {
         scroll->onDragStarted.Set([this] { isDragOrMoving = true; });
         scroll->onStoppedMoving.Set([this] { isDragOrMoving = false; });
     }
-    if (auto* panel = InParents<toolkit::UIPanel>(gameObject())) {
+    if (auto* panel = toolkit::UITools::FindInParents<toolkit::UIPanel>(gameObject())) {
         movePanel_ = panel;
         moveToken_ = panel->onClipMove.Add([this](toolkit::UIPanel*) { isDragOrMoving = true; });
     }

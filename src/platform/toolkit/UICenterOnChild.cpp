@@ -12,17 +12,11 @@
 #include "platform/toolkit/UIGrid.h"
 #include "platform/toolkit/UIPanel.h"
 #include "platform/toolkit/UIScrollView.h"
+#include "platform/toolkit/UITools.h"
 
 namespace toolkit {
 
 namespace {
-
-template <class T>
-T* InParents(const engine::GameObject& go) {
-    for (const engine::Transform* t = &go.transform(); t; t = t->parent())
-        if (T* c = t->gameObject().GetComponent<T>()) return c;
-    return nullptr;
-}
 
 CenterPagingList* PagingListFor(const engine::GameObject& go) {
     for (const engine::Transform* t = &go.transform(); t; t = t->parent())
@@ -35,7 +29,7 @@ CenterPagingList* PagingListFor(const engine::GameObject& go) {
 
 void UICenterOnChild::SetUp() {
     if (scrollView_) return;
-    scrollView_ = InParents<UIScrollView>(gameObject());
+    scrollView_ = UITools::FindInParents<UIScrollView>(gameObject());
     if (scrollView_) finishedToken_ = scrollView_->onDragFinished.Add([this] { OnDragFinished(); });
 }
 
