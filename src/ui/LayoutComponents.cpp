@@ -113,7 +113,10 @@ void UIWrapGrid::Cull() {
     }
 }
 
-void UIWrapGrid::Bind(engine::TypeBuilder<UIWrapGrid>& b) { b.Base<engine::Component>().AsComponent(); }
+// Set by templates only.
+void UIWrapGrid::Bind(engine::TypeBuilder<UIWrapGrid>& b) {
+    b.Base<engine::Component>().AsComponent().HiddenProperty("extraGap", &UIWrapGrid::extraGap);
+}
 
 // ---- UISimpleWrapContent ----
 
@@ -142,7 +145,14 @@ void UISimpleWrapContent::Cull(toolkit::UIPanel*) {
     }
 }
 
-void UISimpleWrapContent::Bind(engine::TypeBuilder<UISimpleWrapContent>& b) { b.Base<engine::Component>().AsComponent(); }
+// Set by templates only.
+void UISimpleWrapContent::Bind(engine::TypeBuilder<UISimpleWrapContent>& b) {
+    b.Base<engine::Component>()
+        .AsComponent()
+        .HiddenProperty("scrollView", &UISimpleWrapContent::scrollView)
+        .HiddenProperty("distance", &UISimpleWrapContent::distance)
+        .HiddenProperty("panel", &UISimpleWrapContent::panel);
+}
 
 // ---- UIFreeSizeGrid ----
 

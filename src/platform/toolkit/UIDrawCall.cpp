@@ -47,8 +47,7 @@ void UIDrawCall::set_renderQueue(int q) {
 
 void UIDrawCall::Bind(engine::TypeBuilder<UIDrawCall>& b) {
     b.StaticMethod("LoadShader", [](const std::string& name) { return LoadShader(name); })
-        .Property("Partical", [](UIDrawCall& d) { return d.Partical.get(); }, [](UIDrawCall& d, UIWidget* w) { d.Partical = w; })
-        .Property("renderQueue", &UIDrawCall::renderQueue, &UIDrawCall::set_renderQueue);
+        .Property("Partical", [](UIDrawCall& d) { return d.Partical.get(); }, [](UIDrawCall& d, UIWidget* w) { d.Partical = w; });
 }
 
 }  // namespace toolkit

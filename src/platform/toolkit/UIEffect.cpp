@@ -126,6 +126,7 @@ void UIEffect::WillRender() {
     }
 }
 
-void UIEffect::Bind(engine::TypeBuilder<UIEffect>& b) { b.Base<UIWidget>().AsComponent(); }
+// Templates place it; the scripts do not reach it.
+void UIEffect::Bind(engine::TypeBuilder<UIEffect>& b) { b.Hidden().Base<UIWidget>().AsComponent(); }
 
 }  // namespace toolkit
