@@ -31,14 +31,9 @@ std::set<std::string>& GivenNames() {
     return names;
 }
 
-std::string Folder() {
-    if (engine::Application::isEditor()) {
-        std::string data = engine::Application::dataPath();
-        if (data.ends_with("/Assets")) data.resize(data.size() - 7);
-        return data;
-    }
-    return engine::Application::temporaryCachePath();
-}
+// The devices' temporary cache folder. The editor here runs on Linux, with the app folder as its data
+// folder: captures go to the cache folder too, not into the app's own files.
+std::string Folder() { return engine::Application::temporaryCachePath(); }
 
 PixelRect ClampToScreen(PixelRect r) {
     const int W = engine::Screen::width(), H = engine::Screen::height();

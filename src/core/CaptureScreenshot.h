@@ -4,8 +4,8 @@
 //
 // Files are named "kaph-yyyyMMdd-hhmmss.png" from the local time, with the hour on the 12-hour
 // clock (01 to 12); a name already given out or on disk gets "-1", "-2", ... before ".png", so a
-// capture never replaces an earlier one. They go to the temporary cache folder on the devices and
-// to the application folder (the data folder less "/Assets") in the editor.
+// capture never replaces an earlier one. They go to the temporary cache folder (in the editor too,
+// which runs on Linux here with the app folder as its data folder).
 //
 // The captures run as routines on the game manager's object (they end with it). The rectangle read
 // is kept inside the screen. A capture that cannot be written logs an error and calls back with an
