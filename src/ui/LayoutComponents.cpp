@@ -12,6 +12,7 @@
 #include "platform/toolkit/UIGrid.h"
 #include "platform/toolkit/UIPanel.h"
 #include "platform/toolkit/UIRoot.h"
+#include "platform/toolkit/SceneLink.h"
 #include "platform/toolkit/UIScrollView.h"
 #include "platform/toolkit/UITools.h"
 #include "platform/toolkit/UIWidget.h"
@@ -349,7 +350,35 @@ void UIScaleOnCenterChild::Bind(engine::TypeBuilder<UIScaleOnCenterChild>& b) {
 
 // ---- ObjectReference ----
 
+namespace {
+std::string TextField(const engine::Table& t, const char* key) {
+    const engine::Variant* v = t.Find(engine::Variant(key));
+    return v && v->IsString() ? v->AsString() : std::string();
+}
+}  // namespace
+
+void ObjectReference::TakeTemplateGroups() {
+    if (!templateGroups.IsTable()) return;
+    const engine::Variant data = std::move(templateGroups);
+    templateGroups = engine::Variant();
+    groups.clear();
+    for (const engine::Variant& g : data.AsTable().Values()) {
+        if (!g.IsTable()) continue;
+        Group group{TextField(g.AsTable(), "name"), {}, std::nullopt};
+        if (group.name.empty()) group.name = DefaultGroupName;
+        const engine::Variant* items = g.AsTable().Find(engine::Variant("items"));
+        for (const engine::Variant& it : items && items->IsTable() ? items->AsTable().Values() : std::vector<engine::Variant>{}) {
+            if (!it.IsTable()) continue;
+            const std::string path = TextField(it.AsTable(), "target");
+            engine::GameObject* target = path.empty() ? nullptr : toolkit::ResolveScenePath(gameObject(), path);
+            group.items.push_back({TextField(it.AsTable(), "name"), engine::Ref<engine::Object>(target), TextField(it.AsTable(), "context")});
+        }
+        groups.push_back(std::move(group));
+    }
+}
+
 ObjectReference::Group* ObjectReference::Find(const std::string& groupName) {
+    TakeTemplateGroups();
     const std::string& name = groupName.empty() ? std::string(DefaultGroupName) : groupName;
     for (Group& g : groups)
         if (g.name == name) return &g;
@@ -406,6 +435,7 @@ void ObjectReference::Bind(engine::TypeBuilder<ObjectReference>& b) {
     auto group = [](const O& g) { return g.value_or(S()); };
     b.Base<engine::Component>()
         .AsComponent()
+        .HiddenProperty("groups", &R::templateGroups)
         .Method("GetTargetByName", [group](R& r, const S& name, O g) { return r.GetTargetByName(name, group(g)); }, {engine::Variant()})
         .Method("Count", [group](R& r, O g) { return r.Count(group(g)); }, {engine::Variant()})
         .Method("GetTarget", [group](R& r, int idx, O g) { return r.GetTarget(idx, group(g)); }, {engine::Variant()})

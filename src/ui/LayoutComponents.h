@@ -15,6 +15,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/Variant.h"
 #include "platform/toolkit/Delegate.h"
 #include "platform/toolkit/Geometry.h"
 
@@ -163,6 +164,10 @@ public:
     };
 
     std::vector<Group> groups{Group{DefaultGroupName, {}, std::nullopt}};
+    // What a template writes: [{name, items = [{name, target, context}]}], targets as paths from
+    // this object (see toolkit/SceneLink.h). Taken into groups on the first lookup, when the whole
+    // tree exists.
+    engine::Variant templateGroups;
 
     engine::Object* GetTargetByName(const std::string& name, const std::string& groupName = {});
     int Count(const std::string& groupName = {});
@@ -181,6 +186,7 @@ public:
     static void Bind(engine::TypeBuilder<ObjectReference>& b);
 
 private:
+    void TakeTemplateGroups();
     Group* Find(const std::string& groupName);
     const Item* At(int idx, const std::string& groupName);
 };

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Resources.h"
 #include "platform/toolkit/UIGrid.h"
 #include "platform/toolkit/UIPanel.h"
 #include "platform/toolkit/UIScrollView.h"
@@ -220,6 +221,26 @@ TEST_F(Layout, ObjectReferencesAnswerByNameAndOneBasedIndex) {
     EXPECT_EQ(&found[0]->gameObject(), &tree);
     EXPECT_EQ(found[1]->gameObject().name(), "Grandchild");
     EXPECT_EQ(found[2]->gameObject().name(), "Second");
+}
+
+TEST_F(Layout, ATemplateNamesTheReferencesByPathsInItsOwnTree) {
+    WriteAppFile("Resources/Prefabs/Refs.prefab", R"({"name": "Panel",
+        "components": [{"type": "ObjectReference", "fields": {"groups": [
+            {"name": "Default Group", "items": [{"name": "ok", "target": "Buttons/Ok", "context": "confirm"},
+                                                {"name": "gone", "target": "Missing"}]},
+            {"name": "Labels", "items": [{"name": "title", "target": "Title"}]}]}}],
+        "children": [{"name": "Buttons", "children": [{"name": "Ok"}]}, {"name": "Title"}]})");
+    engine::Prefab* prefab = engine::Resources::LoadPrefab("Prefabs/Refs");
+    ASSERT_NE(prefab, nullptr);
+    GameObject* panel = engine::Instantiate(*prefab);
+    ASSERT_NE(panel, nullptr);
+    auto* refs = panel->GetComponent<ObjectReference>();
+    ASSERT_NE(refs, nullptr);
+    EXPECT_EQ(refs->GetTargetByName("ok"), panel->FindChild("Buttons")->FindChild("Ok"));
+    EXPECT_EQ(refs->GetContext(1), "confirm");
+    EXPECT_EQ(refs->GetTargetByName("gone"), nullptr);
+    EXPECT_EQ(refs->Count(), 2);
+    EXPECT_EQ(refs->GetTargetByName("title", "Labels"), panel->FindChild("Title"));
 }
 
 }  // namespace
