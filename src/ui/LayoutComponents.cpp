@@ -123,7 +123,14 @@ void UIWrapGrid::Bind(engine::TypeBuilder<UIWrapGrid>& b) {
 
 void UISimpleWrapContent::Awake() {
     if (!panel && scrollView) panel = scrollView->panel();
-    if (panel) panel->onClipMove.Set([this](toolkit::UIPanel* moved) { Cull(moved); });
+    if (panel) {
+        movePanel_ = panel;
+        moveToken_ = panel->onClipMove.Set([this](toolkit::UIPanel* moved) { Cull(moved); });
+    }
+}
+
+void UISimpleWrapContent::OnDestroy() {
+    if (movePanel_) movePanel_->onClipMove.Remove(moveToken_);
 }
 
 void UISimpleWrapContent::Cull(toolkit::UIPanel*) {
@@ -308,8 +315,9 @@ void UIFreeSizePanel::Bind(engine::TypeBuilder<UIFreeSizePanel>& b) {
 void UIScaleOnCenterChild::Start() {
     if (center && uiPanel) centerPos = ToLocal(*uiPanel, toolkit::WorldPosition(*center));
     if (auto* scroll = toolkit::UITools::FindInParents<toolkit::UIScrollView>(gameObject())) {
-        scroll->onDragStarted.Set([this] { isDragOrMoving = true; });
-        scroll->onStoppedMoving.Set([this] { isDragOrMoving = false; });
+        scroll_ = scroll;
+        dragToken_ = scroll->onDragStarted.Set([this] { isDragOrMoving = true; });
+        stopToken_ = scroll->onStoppedMoving.Set([this] { isDragOrMoving = false; });
     }
     if (auto* panel = toolkit::UITools::FindInParents<toolkit::UIPanel>(gameObject())) {
         movePanel_ = panel;
@@ -320,6 +328,10 @@ void UIScaleOnCenterChild::Start() {
 
 void UIScaleOnCenterChild::OnDestroy() {
     if (movePanel_) movePanel_->onClipMove.Remove(moveToken_);
+    if (scroll_) {
+        scroll_->onDragStarted.Remove(dragToken_);
+        scroll_->onStoppedMoving.Remove(stopToken_);
+    }
 }
 
 void UIScaleOnCenterChild::Update() {

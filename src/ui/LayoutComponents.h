@@ -72,8 +72,13 @@ public:
     void Cull(toolkit::UIPanel* moved);
 
     void Awake() override;
+    void OnDestroy() override;
 
     static void Bind(engine::TypeBuilder<UISimpleWrapContent>& b);
+
+private:
+    engine::Ref<toolkit::UIPanel> movePanel_;
+    toolkit::Delegate<toolkit::UIPanel*>::Token moveToken_ = 0;
 };
 
 class UIFreeSizeGrid : public engine::Component {
@@ -145,6 +150,8 @@ public:
 private:
     engine::Ref<toolkit::UIPanel> movePanel_;
     toolkit::Delegate<toolkit::UIPanel*>::Token moveToken_ = 0;
+    engine::Ref<toolkit::UIScrollView> scroll_;
+    toolkit::EventDelegate::Token dragToken_ = 0, stopToken_ = 0;
 };
 
 class ObjectReference : public engine::Component {

@@ -243,4 +243,32 @@ TEST_F(Layout, ATemplateNamesTheReferencesByPathsInItsOwnTree) {
     EXPECT_EQ(refs->GetTargetByName("title", "Labels"), panel->FindChild("Title"));
 }
 
+TEST_F(Layout, DestroyedComponentsLeaveTheNotificationsTheyJoined) {
+    GameObject& panelGo = Make("Panel");
+    UIPanel& panel = ClipPanel(panelGo, {0, 0, 400, 300});
+    auto* scroll = panelGo.AddComponent<UIScrollView>();
+    scroll->movement = UIScrollView::Movement::Vertical;
+    GameObject& content = Make("Content", &panelGo);
+    Make("row", &content);
+    content.SetActive(false);
+    content.AddComponent<UISimpleWrapContent>()->scrollView = scroll;
+    auto* scaler = content.AddComponent<UIScaleOnCenterChild>();
+    scaler->center = &panelGo.transform();
+    scaler->uiPanel = &panelGo.transform();
+    content.AddComponent<toolkit::UIGrid>();
+    content.AddComponent<UIWrapGrid>();
+    content.AddComponent<UIFreeSizeGrid>();
+    content.AddComponent<toolkit::UISprite>();
+    content.SetActive(true);
+    engine::Engine::Step();
+    ASSERT_GT(panel.onClipMove.size(), 0u);
+    ASSERT_GT(scroll->onDragStarted.size(), 0u);
+    engine::Destroy(&content);
+    engine::Engine::Step();
+    EXPECT_EQ(panel.onClipMove.size(), 0u);
+    EXPECT_EQ(scroll->onDragStarted.size(), 0u);
+    EXPECT_EQ(scroll->onStoppedMoving.size(), 0u);
+    scroll->MoveRelative({0, 50, 0});  // nothing left to call
+}
+
 }  // namespace
