@@ -2,12 +2,17 @@
 
 #include "app/GameManager.h"
 #include "app/ioo.h"
+#include "content/BundleManager.h"
 #include "content/BundleUtils.h"
 #include "content/ResManager.h"
 #include "core/ContentAccess.h"
 #include "core/GameHost.h"
+#include "core/ManagerLookup.h"
 #include "core/Presentation.h"
+#include "platform/engine/Assets.h"
+#include "platform/toolkit/UIDrawCall.h"
 #include "platform/toolkit/UIRoot.h"
+#include "platform/toolkit/UITexture.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::App {
@@ -122,6 +127,10 @@ public:
     }
     std::string RealPath(const std::string& path) override { return Utils::BundleUtils::RealPath(path); }
     std::string StreamingDataPath() override { return Utils::BundleUtils::StreamingDataPath(); }
+    engine::Texture2D* LoadTexture(const std::string& name) override {
+        Manager::ResManager* res = ManagerLookup::Find<Manager::ResManager>();
+        return res ? res->LoadTexture(name) : nullptr;
+    }
 };
 
 }  // namespace
@@ -133,6 +142,20 @@ void InstallPorts() {
     GameHost::Install(&game);
     Presentation::Install(&screen);
     ContentAccess::Install(&content);
+    // The toolkit finds shaders and bundle assets through the content room's managers.
+    toolkit::UIDrawCall::SetShaderLoader([](const std::string& name) -> engine::Shader* {
+        Manager::ResManager* res = ManagerLookup::Find<Manager::ResManager>();
+        return res ? res->LoadShader(name) : engine::Shader::Find(name);
+    });
+    toolkit::UITexture::SetBundleAssets({
+        [](const std::string& path) -> engine::Object* {
+            Manager::BundleManager* bundles = ManagerLookup::Find<Manager::BundleManager>();
+            return bundles ? bundles->GetAsset(path) : nullptr;
+        },
+        [](const std::string& path) {
+            if (Manager::BundleManager* bundles = ManagerLookup::Find<Manager::BundleManager>()) bundles->UnloadAssetBundle(path);
+        },
+    });
 }
 
 }  // namespace Com::Vossa::Framework::App

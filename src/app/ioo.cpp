@@ -15,6 +15,7 @@
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/Font.h"
 #include "ui/MusicManager.h"
+#include "ui/VideoManager.h"
 #include "ui/UIManager.h"
 
 namespace Com::Vossa::Framework::Utils {
@@ -29,6 +30,7 @@ engine::Ref<Manager::SDKManager> sdkManagerRef;
 engine::Ref<Manager::PlatformUtilManager> platformUtilManagerRef;
 engine::Ref<Manager::MusicManager> musicManagerRef;
 engine::Ref<Manager::TimerManager> timerManagerRef;
+engine::Ref<Manager::VideoManager> videoManagerRef;
 engine::Ref<::PlatformAdapter> platformAdapterRef;
 engine::Ref<toolkit::UIFont> globalFontRef;
 }  // namespace
@@ -46,6 +48,7 @@ Manager::SDKManager* ioo::sdkManager() { return ManagerLookup::Find(sdkManagerRe
 Manager::PlatformUtilManager* ioo::platformUtilManager() { return ManagerLookup::Find(platformUtilManagerRef); }
 Manager::MusicManager* ioo::musicManager() { return ManagerLookup::Find(musicManagerRef); }
 Manager::TimerManager* ioo::timerManager() { return ManagerLookup::Find(timerManagerRef); }
+Manager::VideoManager* ioo::videoManager() { return ManagerLookup::Find(videoManagerRef); }
 
 ::PlatformAdapter* ioo::platformAdapter() {
     if (platformAdapterRef && !platformAdapterRef->IsPendingDestroy()) return platformAdapterRef.get();
@@ -80,6 +83,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("platformUtilManager", &ioo::platformUtilManager)
         .StaticReadOnly("musicManager", &ioo::musicManager)
         .StaticReadOnly("timerManager", &ioo::timerManager)
+        .StaticReadOnly("videoManager", &ioo::videoManager)
         .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
         .StaticReadOnly("globalFont", &ioo::globalFont)
         .StaticReadOnly("luaMgr", &ioo::luaMgr);

@@ -20,6 +20,7 @@ class SDKManager;
 class MusicManager;
 class PlatformUtilManager;
 class TimerManager;
+class VideoManager;
 }  // namespace Com::Vossa::Framework::Manager
 namespace Com::Vossa::Framework::Net {
 class NetworkManager;
@@ -50,6 +51,7 @@ public:
     static Manager::MusicManager* musicManager();
     // Start-up adds none: null unless a scene or template put one on "GameManager".
     static Manager::TimerManager* timerManager();
+    static Manager::VideoManager* videoManager();
     // On its own object "PlatformAdapter"; the scripts see it as a plain component.
     static ::PlatformAdapter* platformAdapter();
     // The UI font Const::GlobalFont, loaded once through the resource manager and loaded again

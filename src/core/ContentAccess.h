@@ -9,6 +9,10 @@
 
 #include "core/Port.h"
 
+namespace engine {
+class Texture2D;
+}  // namespace engine
+
 namespace Com::Vossa::Framework {
 
 class IContentAccess {
@@ -20,6 +24,8 @@ public:
     virtual std::string RealPath(const std::string& path) = 0;
     // The built-in content folder, with a closing "/".
     virtual std::string StreamingDataPath() = 0;
+    // A texture resource by name, or null; sides without textures find none.
+    virtual engine::Texture2D* LoadTexture(const std::string& name) { return nullptr; }
 };
 
 using ContentAccess = Port<IContentAccess>;

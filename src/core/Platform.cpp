@@ -1,12 +1,17 @@
 #include "core/Platform.h"
 
+#include <optional>
+
+#include "core/CaptureScreenshot.h"
 #include "core/CompositeFormat.h"
+#include "core/ContentAccess.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
 #include "core/PlatformPlugin.h"
 #include "core/PlatformUtilManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Texture.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/host/Activity.h"
 #include "platform/host/Browser.h"
@@ -136,6 +141,18 @@ void Platform::Pay(int32_t rechargeType, const std::string& productID, const std
 }
 void Platform::Share(int32_t shareType, const std::string& text, const std::string& imgPath, const std::string& url) {
     Call("share", {shareType, text, imgPath, url});
+}
+void Platform::ShareForTexture2D(int32_t shareType, const std::string& text, engine::Texture2D* imgData,
+                                 const std::string& url) {
+    std::optional<std::string> path = CaptureScreenshot::GetFilePathFromData(imgData);
+    if (!path) return;
+    Call("share", {shareType, text, *path, url});
+}
+void Platform::ShareWithInnerPng(int32_t shareType, const std::string& text, const std::string& imgPath,
+                                 const std::string& url) {
+    engine::Texture2D* texture = ContentAccess::Get().LoadTexture(imgPath);
+    if (!texture) return;
+    ShareForTexture2D(shareType, text, texture, url);
 }
 void Platform::facebookShare(const std::string& imgPath, const std::string& url) { Call("facebookShare", {imgPath, url}); }
 void Platform::instagramShare(const std::string& imgPath, const std::string& url) { Call("instagramShare", {imgPath, url}); }
@@ -274,6 +291,8 @@ void Platform::Bind(engine::TypeBuilder<Platform>& b) {
         .StaticMethod("RequestProducts", &P::RequestProducts)
         .StaticMethod("Pay", &P::Pay)
         .StaticMethod("Share", &P::Share)
+        .StaticMethod("ShareForTexture2D", &P::ShareForTexture2D)
+        .StaticMethod("ShareWithInnerPng", &P::ShareWithInnerPng)
         .StaticMethod("facebookShare", &P::facebookShare)
         .StaticMethod("instagramShare", &P::instagramShare)
         .StaticMethod("lineShare", &P::lineShare)

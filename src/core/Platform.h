@@ -12,6 +12,7 @@
 #include <string>
 
 namespace engine {
+class Texture2D;
 template <class T>
 class TypeBuilder;
 }  // namespace engine
@@ -54,8 +55,12 @@ public:
     static void Pay(int32_t rechargeType, const std::string& productID, const std::string& orderID,
                     const std::string& orderInfo);
     static void Share(int32_t shareType, const std::string& text, const std::string& imgPath, const std::string& url);
-    // ShareForTexture2D and ShareWithInnerPng join once textures can be written as PNG files
-    // (CaptureScreenshot::GetFilePathFromData) and loaded (ResManager::LoadTexture).
+    // Shares the texture written as a PNG file under a new screenshot name; nothing without one.
+    static void ShareForTexture2D(int32_t shareType, const std::string& text, engine::Texture2D* imgData,
+                                  const std::string& url);
+    // The same with a texture resource by name; nothing when it does not load.
+    static void ShareWithInnerPng(int32_t shareType, const std::string& text, const std::string& imgPath,
+                                  const std::string& url);
     static void facebookShare(const std::string& imgPath, const std::string& url);
     static void instagramShare(const std::string& imgPath, const std::string& url);
     static void lineShare(const std::string& imgPath, const std::string& url);

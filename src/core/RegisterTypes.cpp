@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/CaptureScreenshot.h"
 #include "core/Const.h"
 #include "core/Debugger.h"
 #include "core/FileUtils.h"
@@ -29,6 +30,7 @@ void RegisterTypes() {
         Register<Const>("Com.Vossa.Framework.Utils.Const");
         Register<Platform>("Com.Vossa.Framework.Utils.Platform");
         Register<Util>("Com.Vossa.Framework.Utils.Util");
+        Register<CaptureScreenshot>("Com.Vossa.Framework.Utils.CaptureScreenshot");
         Register<FileUtils>("Com.Vossa.Framework.Utils.FileUtils");
         Register<LuaHelper>("Com.Vossa.Framework.Utils.LuaHelper");
         Register<Manager::TimerManager>("Com.Vossa.Framework.Manager.TimerManager");

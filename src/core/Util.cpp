@@ -9,6 +9,8 @@
 #include "core/Debugger.h"
 #include "core/Presentation.h"
 #include "platform/engine/BoneAnimation.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIButton.h"
@@ -280,6 +282,8 @@ void Util::Bind(engine::TypeBuilder<Util>& b) {
         .StaticMethod("SetButtonState", &Util::SetButtonState)
         .StaticMethod("ResetTweenGroup", &Util::ResetTweenGroup)
         .StaticMethod("GetBoneAnimState", &Util::GetBoneAnimState)
+        .StaticMethod("GetRenderMaterial", &Util::GetRenderMaterial)
+        .StaticMethod("CreateMaterial", &Util::CreateMaterial)
         .StaticMethod("IsDebugBuild", &Util::IsDebugBuild)
         .StaticMethod("NetAvailable", &Util::NetAvailable)
         .StaticMethod("IsWifi", &Util::IsWifi)

@@ -25,6 +25,9 @@
 
 namespace engine {
 class BoneAnimation;
+class Material;
+class Renderer;
+class Shader;
 class BoneAnimationState;
 class Prefab;
 template <class T>
@@ -156,6 +159,14 @@ public:
     static void ResetTweenGroup(engine::Transform* t, int32_t index);
     // The first state; null for null, and null with an error logged when it has none.
     static engine::BoneAnimationState* GetBoneAnimState(engine::BoneAnimation* anim);
+    // The renderer's shared material, else the first non-null of its shared materials; null for
+    // none.
+    static engine::Material* GetRenderMaterial(engine::Renderer* renderer);
+    // A material already named "... (Dynamic)" is returned as it is (its shader replaced when one
+    // is given). Otherwise a new copy of it named name + " (Dynamic)", not saved and not editable,
+    // with every property and keyword of the source and the given shader or the source's. Null,
+    // with an error on the engine's log, for a failure.
+    static engine::Material* CreateMaterial(engine::Material* material, engine::Shader* shader);
 
     // ---- the engine's state ----
     static bool IsDebugBuild();

@@ -5,7 +5,11 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/BoneAnimation.h"
 #include "platform/engine/BoxCollider.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/Reachability.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/toolkit/UIButton.h"
@@ -76,5 +80,31 @@ bool Util::IsMobileNetwork() {
 int32_t Util::AcitveScene() { return engine::Scenes::active().handle; }
 
 bool Util::isLogin() { return engine::Scenes::active().name == "login"; }
+
+engine::Material* Util::GetRenderMaterial(engine::Renderer* renderer) {
+    if (!renderer) return nullptr;
+    if (engine::Material* m = renderer->sharedMaterial()) return m;
+    for (engine::Material* m : renderer->sharedMaterials())
+        if (m) return m;
+    return nullptr;
+}
+
+engine::Material* Util::CreateMaterial(engine::Material* material, engine::Shader* shader) {
+    static const std::string kSuffix = " (Dynamic)";
+    if (!material) {
+        engine::Console::Write(engine::LogType::Error, "CreateMaterial: no material to copy");
+        return nullptr;
+    }
+    if (material->name().ends_with(kSuffix)) {
+        if (shader) material->set_shader(shader);
+        return material;
+    }
+    std::unique_ptr<engine::Material> copy = engine::Material::CopyOf(*material);
+    copy->set_name(material->name() + kSuffix);
+    copy->set_hideFlags(engine::kHideAndDontSave);
+    if (shader) copy->set_shader(shader);
+    // Kept in the asset store, so that it is released like the other materials of the scene.
+    return static_cast<engine::Material*>(engine::Assets::Adopt(std::move(copy)));
+}
 
 }  // namespace Com::Vossa::Framework::Utils

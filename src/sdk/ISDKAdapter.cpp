@@ -68,25 +68,12 @@ void ISDKAdapter::Share(int32_t shareType, const std::string& text, const std::s
 
 void ISDKAdapter::ShareWithInnerPng(int32_t shareType, const std::string& text, const std::string& imgPath,
                                     const std::string& url) {
-    ResManager* res = ManagerLookup::Find<ResManager>();
-    engine::Texture2D* texture = res ? res->LoadTexture(imgPath) : nullptr;
-    if (!texture) return;
-    ShareForTexture2D(shareType, text, texture, url);
+    Platform::ShareWithInnerPng(shareType, text, imgPath, url);
 }
 
 void ISDKAdapter::ShareForTexture2D(int32_t shareType, const std::string& text, engine::Texture2D* imgData,
                                     const std::string& url) {
-    if (!imgData) return;
-    const std::filesystem::path file = std::filesystem::path(engine::Application::temporaryCachePath()) / "share.png";
-    const std::vector<uint8_t> png = imgData->EncodeToPNG();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-        Debugger::LogError("ShareForTexture2D could not write " + file.string());
-        return;
-    }
-    Platform::Share(shareType, text, file.string(), url);
+    Platform::ShareForTexture2D(shareType, text, imgData, url);
 }
 
 void ISDKAdapter::OnPayBack(const std::string& orderInfo) {

@@ -5,6 +5,7 @@
 #include "platform/engine/TypeBuilder.h"
 #include "ui/AnimatedWidgets.h"
 #include "ui/BaseLua.h"
+#include "ui/LayoutComponents.h"
 #include "ui/MsgBox.h"
 #include "ui/MsgTips.h"
 #include "ui/MusicManager.h"
@@ -16,6 +17,7 @@
 #include "ui/TestDownload.h"
 #include "ui/UIManager.h"
 #include "ui/model/LAppModelProxy.h"
+#include "ui/VideoManager.h"
 
 namespace Com::Vossa::Framework::UI {
 
@@ -31,11 +33,18 @@ void RegisterTypes() {
         Register<Shield>("Com.Vossa.Framework.Shield");
         Register<Manager::UIManager>("Com.Vossa.Framework.Manager.UIManager");
         Register<Manager::MusicManager>("Com.Vossa.Framework.Manager.MusicManager");
+        Register<Manager::VideoManager>("Com.Vossa.Framework.Manager.VideoManager");
         Register<Manager::AudioSourceEventPlayer>("AudioSourceEventPlayer");
         Register<Utils::StuckChecker>("Com.Vossa.Framework.Utils.StuckChecker");
         Register<::StartPanel>("StartPanel");
         Register<::LoopScrollViewItem>("LoopScrollViewItem");
         Register<::UILoopScrollView>("UILoopScrollView");
+        Register<::UIWrapGrid>("UIWrapGrid");
+        Register<::UISimpleWrapContent>("UISimpleWrapContent");
+        Register<::UIFreeSizeGrid>("UIFreeSizeGrid");
+        Register<::UIFreeSizePanel>("UIFreeSizePanel");
+        Register<::UIScaleOnCenterChild>("UIScaleOnCenterChild");
+        Register<::ObjectReference>("ObjectReference");
         Register<::SpriteAnim>("SpriteAnim");
         Register<::UILabelEx>("UILabelEx");
         Register<::UICDSlider>("UICDSlider");

@@ -19,6 +19,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Resources.h"
 #include "platform/toolkit/Geometry.h"
+#include "platform/toolkit/UICenterOnChild.h"
 #include "platform/toolkit/UIScrollView.h"
 
 namespace engine {
@@ -41,7 +42,7 @@ public:
     static void Bind(engine::TypeBuilder<LoopScrollViewItem>& b);
 };
 
-class UILoopScrollView : public engine::Component, public toolkit::ScrollBoundsAdjuster {
+class UILoopScrollView : public engine::Component, public toolkit::ScrollBoundsAdjuster, public toolkit::CenterPagingList {
 public:
     enum class EDir { Left_to_Right = 0, Right_to_Left = 1, Up_to_Down = 2, Down_to_Up = 3 };
 
@@ -86,6 +87,13 @@ public:
     const std::vector<LoopScrollViewItem*>& GetItemList() const { return itemList; }
     void ScrollTo(const std::string& data, Com::Vossa::Framework::Callback cb);
     bool AdjustBounds(toolkit::Bounds& bounds) override;
+    // The live items' objects in list order, for a centring component paging through them.
+    std::vector<engine::GameObject*> PagingItems() const override {
+        std::vector<engine::GameObject*> out;
+        for (const LoopScrollViewItem* item : itemList)
+            if (item) out.push_back(item->obj.get());
+        return out;
+    }
     void SetStartPosition();
     void PrintItemsList() const;
 

@@ -11,6 +11,7 @@
 #include "app/PlatformAdapter.h"
 #include "core/ScriptHost.h"
 #include "app/ioo.h"
+#include "ui/VideoManager.h"
 #include "sdk/SDKManager.h"
 #include "content/DownloadManager.h"
 #include "core/Platform.h"
@@ -165,6 +166,15 @@ TEST_F(StartupChain, RunsInOrderWhicheverObjectIsCreatedFirst) {
         EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
         EXPECT_EQ(ioo::gameManager()->CurrentHost()->name(), "1");
     }
+}
+
+TEST_F(StartupChain, TheVideoManagerIsAddedToTheGameManagerAndReachedThroughIoo) {
+    ConsoleCapture capture;
+    CreateScene(true);
+    ASSERT_TRUE(StepUntil([&] { return capture.Contains("GameManager.InitLua finished!"); }));
+    EXPECT_FALSE(capture.Contains("VideoManager is not part of this build"));
+    ASSERT_NE(ioo::videoManager(), nullptr);
+    EXPECT_EQ(&ioo::videoManager()->gameObject(), ioo::manager());
 }
 
 TEST_F(StartupChain, TheDownloadManagerIsOnTheGameManagerOrOnAnObjectOfItsOwn) {

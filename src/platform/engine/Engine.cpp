@@ -10,6 +10,7 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Resources.h"
@@ -219,6 +220,7 @@ void DoQuit() {
 void EndFrame() {
     World& w = W();
     w.inEndPhase = true;
+    Renderer::RenderAll();
     detail::RunRoutines(true);
     RunDeferredDestroys();
     if (w.pendingScene) {

@@ -14,6 +14,7 @@
 #include "platform/engine/Ping.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Mesh.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Texture.h"
@@ -49,6 +50,7 @@ void RegisterTypes() {
         Register<Camera>("Engine.Camera");
         Register<MeshFilter>("Engine.MeshFilter");
         Register<MeshCollider>("Engine.MeshCollider");
+        Register<Renderer>("Engine.Renderer");
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+#include "platform/engine/Application.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/engine/detail/ScriptMembers.h"
 
@@ -13,6 +15,24 @@ namespace engine {
 Texture2D::Texture2D(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), pixels_(static_cast<std::size_t>(width_) * height_ * 4, 0) {
     for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 0xFF;
+}
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : Texture2D(width, height) {
+    format_ = format;
+    mipChain_ = mipChain;
+}
+
+void Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int destY) {
+    for (int j = 0; j < height; ++j) {
+        const int sy = y + j, ty = destY + j;
+        if (sy < 0 || sy >= Screen::height() || ty < 0 || ty >= height_) continue;
+        for (int i = 0; i < width; ++i) {
+            const int sx = x + i, tx = destX + i;
+            if (sx < 0 || sx >= Screen::width() || tx < 0 || tx >= width_) continue;
+            // Rows are kept top to bottom; screen and read-back count from the bottom.
+            SetPixel(tx, height_ - 1 - ty, Framebuffer::PixelAt(sx, sy));
+        }
+    }
 }
 
 std::uint32_t Texture2D::GetPixel(int x, int y) const {
@@ -27,7 +47,7 @@ void Texture2D::SetPixel(int x, int y, std::uint32_t rgba) {
     p[0] = static_cast<std::uint8_t>(rgba >> 24);
     p[1] = static_cast<std::uint8_t>(rgba >> 16);
     p[2] = static_cast<std::uint8_t>(rgba >> 8);
-    p[3] = static_cast<std::uint8_t>(rgba);
+    p[3] = format_ == TextureFormat::RGB24 ? 0xFF : static_cast<std::uint8_t>(rgba);
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> png, std::string* error) {
@@ -66,10 +86,18 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
     image.width = static_cast<png_uint_32>(width_);
     image.height = static_cast<png_uint_32>(height_);
     image.format = PNG_FORMAT_RGBA;
+    const std::uint8_t* source = pixels_.data();
+    std::vector<std::uint8_t> rgb;
+    if (format_ == TextureFormat::RGB24) {
+        image.format = PNG_FORMAT_RGB;
+        rgb.reserve(pixels_.size() / 4 * 3);
+        for (std::size_t i = 0; i < pixels_.size(); i += 4) rgb.insert(rgb.end(), &pixels_[i], &pixels_[i] + 3);
+        source = rgb.data();
+    }
     png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, pixels_.data(), 0, nullptr)) return {};
+    if (!png_image_write_get_memory_size(image, size, 0, source, 0, nullptr)) return {};
     std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), 0, nullptr)) return {};
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, source, 0, nullptr)) return {};
     out.resize(size);
     return out;
 }

@@ -16,11 +16,25 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 
+// RGB24 keeps no alpha: its pixels read back opaque and it encodes as an RGB PNG.
+enum class TextureFormat { RGBA32 = 4, RGB24 = 3 };
+
 class Texture2D : public Object {
 public:
     Texture2D() = default;
     // An opaque black image of that size (sizes below 1 become 1).
     Texture2D(int width, int height);
+    Texture2D(int width, int height, TextureFormat format, bool mipChain);
+
+    TextureFormat format() const { return format_; }
+    bool mipChain() const { return mipChain_; }
+    // Copies the screen rectangle (x, y from the bottom left, in pixels) into the image with its
+    // bottom left at (destX, destY) from the image's bottom left. Parts outside the screen or the
+    // image are left out.
+    void ReadPixels(int x, int y, int width, int height, int destX, int destY);
+    // Uploads the pixels (there is no GPU; counted so callers can be checked).
+    void Apply() { ++applyCount_; }
+    int applyCount() const { return applyCount_; }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -45,6 +59,9 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;
+    TextureFormat format_ = TextureFormat::RGBA32;
+    bool mipChain_ = true;
+    int applyCount_ = 0;
 };
 
 // A picture for the UI: the whole of its own texture, or a rectangle (x, y, width, height in

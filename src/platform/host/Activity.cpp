@@ -1,6 +1,8 @@
 #include "platform/host/Activity.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Console.h"
@@ -197,7 +199,17 @@ void Activity::DefineMethods() {
     Define("switchAccount", {}, V, nothing, "setSwitchAccountCallback");
     Define("requestProducts", {K::String}, V, nothing, "setRequestProductBack");
     Define("pay", {K::Int, K::String, K::String, K::String}, V, nothing, "setPayCallback");
-    Define("share", {K::Int, K::String, K::String, K::String}, V, nothing, "setShareCallback");
+    Define(
+        "share", {K::Int, K::String, K::String, K::String}, V,
+        [this](const std::vector<Boxed>& a) -> std::optional<Boxed> {
+            ShareIntent intent{a[0].AsInt(), a[1].AsString(), a[2].AsString(), a[3].AsString(), {}};
+            std::ifstream in(intent.imagePath, std::ios::binary);
+            if (!intent.imagePath.empty() && in)
+                intent.image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            shares_.push_back(std::move(intent));
+            return std::nullopt;
+        },
+        "setShareCallback");
     for (const char* m : {"facebookShare", "instagramShare", "lineShare"})
         Define(m, {K::String, K::String}, V, nothing, "setShareCallback");
     Define("quit", {}, V, nothing, "setQuitCallback");
@@ -301,6 +313,11 @@ std::vector<CallRecord> Activity::CallsOf(std::string_view method) const {
     return out;
 }
 
+std::vector<ShareIntent> Activity::Shares() const {
+    std::lock_guard lock(mutex_);
+    return shares_;
+}
+
 void Activity::ClearCalls() {
     std::lock_guard lock(mutex_);
     calls_.clear();
@@ -311,6 +328,7 @@ void Activity::Reset(DeviceConfig config) {
     http_->AbortAll();
     std::lock_guard lock(mutex_);
     calls_.clear();
+    shares_.clear();
     callbacks_.clear();
     answered_.clear();
     httpTimeout_ = kDefaultHttpTimeout;

@@ -42,6 +42,16 @@ struct CallRecord {
     ResultType result = ResultType::Void;
 };
 
+// What a "share" handed to the system's share sheet: the image is read when the intent is made,
+// as the receiving app would read the file; empty when the file is missing.
+struct ShareIntent {
+    int32_t shareType = 0;
+    std::string text;
+    std::string imagePath;
+    std::string url;
+    std::vector<std::uint8_t> image;
+};
+
 class Activity {
 public:
     // The engine's current activity: one for the process.
@@ -67,6 +77,8 @@ public:
     // The records of one method.
     std::vector<CallRecord> CallsOf(std::string_view method) const;
     void ClearCalls();
+    // The share intents made, oldest first (forgotten by Reset).
+    std::vector<ShareIntent> Shares() const;
 
     // Starts afresh with this device: running requests end unanswered, registered callbacks and
     // the record are forgotten, settings (time-out, DNS switch) return to their defaults.
@@ -109,6 +121,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Method, std::less<>> methods_;
     std::vector<CallRecord> calls_;
+    std::vector<ShareIntent> shares_;
     DeviceConfig config_;
     std::map<std::string, HttpAnswerRoute, std::less<>> callbacks_;
     // Per method with a list of answers: how many calls it has answered.

@@ -9,8 +9,11 @@
 #include "platform/toolkit/TypewriterEffect.h"
 #include "platform/toolkit/UIButton.h"
 #include "platform/toolkit/UICamera.h"
+#include "platform/toolkit/UICenterOnChild.h"
 #include "platform/toolkit/UIDragDropItem.h"
 #include "platform/toolkit/UIDragScrollView.h"
+#include "platform/toolkit/UIDrawCall.h"
+#include "platform/toolkit/UIEffect.h"
 #include "platform/toolkit/UIEventListener.h"
 #include "platform/toolkit/UIGrid.h"
 #include "platform/toolkit/UIInput.h"
@@ -40,6 +43,8 @@ void RegisterTypes() {
         Register<UILabel>("UILabel");
         Register<UISprite>("UISprite");
         Register<UITexture>("UITexture");
+        Register<UIEffect>("UIEffect");
+        Register<UIDrawCall>("UIDrawCall");
         Register<UIPanel>("UIPanel");
         Register<UIRoot>("UIRoot");
         Register<UICamera>("UICamera");
@@ -48,6 +53,7 @@ void RegisterTypes() {
         Register<UIInput>("UIInput");
         Register<UIGrid>("UIGrid");
         Register<UIScrollView>("UIScrollView");
+        Register<UICenterOnChild>("UICenterOnChild");
         Register<UIDragScrollView>("UIDragScrollView");
         Register<UIDragDropContainer>("UIDragDropContainer");
         Register<UIDragDropItem>("UIDragDropItem");
@@ -59,6 +65,7 @@ void RegisterTypes() {
         Register<TweenPosition>("TweenPosition");
         Register<TweenScale>("TweenScale");
         Register<TweenColor>("TweenColor");
+        Register<TweenSlider>("TweenSlider");
         Register<TypewriterEffect>("TypewriterEffect");
         Register<SpringPanel>("SpringPanel");
         Register<UITools>("UITools");

@@ -1,8 +1,12 @@
 #include "platform/toolkit/Tweens.h"
 
+#include <cmath>
+
+#include "platform/engine/Console.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/UIPanel.h"
+#include "platform/toolkit/UIProgressBar.h"
 #include "platform/toolkit/UIWidget.h"
 
 namespace toolkit {
@@ -109,6 +113,32 @@ void TweenAlpha::Bind(engine::TypeBuilder<TweenAlpha>& b) {
         .StaticMethod("Begin", [](engine::GameObject& go, float duration, float alpha) { return TweenAlpha::Begin(go, duration, alpha); });
 }
 
+// ---- slider ----
+
+UIProgressBar* TweenSlider::slider() {
+    if (!mSlider) {
+        mSlider = GetComponent<UIProgressBar>();
+        if (!mSlider) {
+            engine::Console::Write(engine::LogType::Error, "TweenSlider needs a UISlider to work with");
+            set_enabled(false);
+        }
+    }
+    return mSlider.get();
+}
+
+void TweenSlider::set_value(float v) {
+    m_value = v;
+    if (UIProgressBar* bar = slider()) bar->set_value(Clamp01(v - std::trunc(v)));
+}
+
+TweenSlider* TweenSlider::Begin(engine::GameObject& go, float duration, float from, float to) {
+    TweenSlider* t = UITweener::Begin<TweenSlider>(go, duration);
+    t->set_value(from);
+    t->from = from;
+    t->to = to;
+    return t;
+}
+
 void TweenPosition::Bind(engine::TypeBuilder<TweenPosition>& b) {
     b.Base<UITweener>()
         .AsComponent()
@@ -134,6 +164,18 @@ void TweenColor::Bind(engine::TypeBuilder<TweenColor>& b) {
         .Property("to", &TweenColor::to)
         .Property("value", &TweenColor::value, &TweenColor::set_value)
         .StaticMethod("Begin", [](engine::GameObject& go, float duration, Color color) { return TweenColor::Begin(go, duration, color); });
+}
+
+void TweenSlider::Bind(engine::TypeBuilder<TweenSlider>& b) {
+    b.Base<UITweener>()
+        .AsComponent()
+        .Property("from", &TweenSlider::from)
+        .Property("to", &TweenSlider::to)
+        .ReadOnly("slider", [](TweenSlider& t) { return t.slider(); })
+        .Property("value", &TweenSlider::value, &TweenSlider::set_value)
+        .StaticMethod("Begin", [](engine::GameObject& go, float duration, float from, float to) {
+            return TweenSlider::Begin(go, duration, from, to);
+        });
 }
 
 }  // namespace toolkit

@@ -21,6 +21,7 @@ class TypeBuilder;
 
 namespace toolkit {
 
+class UIProgressBar;
 class UIRect;
 
 // Something that is not a widget but can be coloured by a colour tween.
@@ -92,6 +93,29 @@ public:
 
 protected:
     void OnUpdate(float factor, bool isFinished) override { set_value(Lerp(from, to, factor)); }
+};
+
+// Drives the progress bar on its object: the bar shows the fractional part of the value, so a
+// tween from 0.5 to 2.5 fills the bar from the middle to full twice (1.0 and 2.0 show empty).
+class TweenSlider : public UITweener {
+public:
+    float from = 0;
+    float to = 0;
+    // Found on first use; without one an error is logged and the tween disables itself.
+    UIProgressBar* slider();
+    float value() const { return m_value; }
+    void set_value(float v);
+    static TweenSlider* Begin(engine::GameObject& go, float duration, float from, float to);
+    void SetStartToCurrentValue() override { from = m_value; }
+    void SetEndToCurrentValue() override { to = m_value; }
+    static void Bind(engine::TypeBuilder<TweenSlider>& b);
+
+protected:
+    void OnUpdate(float factor, bool isFinished) override { set_value(from + (to - from) * factor); }
+
+private:
+    engine::Ref<UIProgressBar> mSlider;
+    float m_value = 0;
 };
 
 }  // namespace toolkit

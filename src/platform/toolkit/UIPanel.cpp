@@ -1,5 +1,12 @@
 #include "platform/toolkit/UIPanel.h"
 
+#include <typeinfo>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Material.h"
+#include "platform/toolkit/UIDrawCall.h"
+#include "platform/toolkit/UIEffect.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -141,6 +148,34 @@ std::vector<UIWidget*> UIPanel::widgets() const {
     }
     std::stable_sort(out.begin(), out.end(), [](const UIWidget* a, const UIWidget* b) { return a->depth() < b->depth(); });
     return out;
+}
+
+UIPanel::UIPanel() = default;
+UIPanel::~UIPanel() = default;
+
+void UIPanel::FillAllDrawCalls() {
+    drawCalls_.clear();
+    const int clips = clipCount();
+    for (UIWidget* w : widgets()) {
+        if (typeid(*w) == typeid(UIEffect)) continue;
+        engine::Object* material = w->material();
+        engine::Object* texture = w->mainTexture();
+        std::string shader = w->shader();
+        if (shader.empty())
+            if (auto* m = dynamic_cast<engine::Material*>(material); m && m->shader()) shader = m->shader()->name();
+        UIDrawCall* last = drawCalls_.empty() ? nullptr : drawCalls_.back().get();
+        if (!last || last->baseMaterial.get() != material || last->mainTexture.get() != texture || last->shader != shader) {
+            auto dc = std::make_unique<UIDrawCall>();
+            dc->baseMaterial = engine::Ref<engine::Object>(material);
+            dc->mainTexture = engine::Ref<engine::Object>(texture);
+            dc->shader = shader;
+            dc->set_renderQueue(startingRenderQueue + static_cast<int>(drawCalls_.size()));
+            dc->CreateMaterial(shader, clips);
+            drawCalls_.push_back(std::move(dc));
+            last = drawCalls_.back().get();
+        }
+        last->widgets.emplace_back(w);
+    }
 }
 
 void UIPanel::AddWidget(UIWidget& w) {

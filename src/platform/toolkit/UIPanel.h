@@ -10,6 +10,7 @@
 //
 // Without clipping the panel covers the UI area: the active size of the UI root above it (or the
 // screen when there is none), centred on the root.
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,7 @@ class TypeBuilder;
 
 namespace toolkit {
 
+class UIDrawCall;
 class UIWidget;
 
 enum class Clipping { None = 0, TextureMask = 1, SoftClip = 2, ConstrainButDontClip = 3 };
@@ -83,8 +85,18 @@ public:
 
     Delegate<UIPanel*> onClipMove;
 
+    // Batches the widgets, by depth, into draw calls of consecutive widgets that share material,
+    // texture and shader; render queues count up from startingRenderQueue. Effect widgets
+    // (exactly UIEffect) get none: they render through their own renderer.
+    void FillAllDrawCalls();
+    const std::vector<std::unique_ptr<UIDrawCall>>& drawCalls() const { return drawCalls_; }
+    int startingRenderQueue = 3000;
+
     void OnEnable() override;
     void OnDisable() override;
+
+    UIPanel();
+    ~UIPanel() override;
 
     static void Bind(engine::TypeBuilder<UIPanel>& b);
 
@@ -105,6 +117,7 @@ private:
     std::unordered_map<const UIWidget*, std::size_t> widgetSlots_;
     std::size_t widgetHoles_ = 0;
     std::size_t compactWidgetsAt_ = 16;
+    std::vector<std::unique_ptr<UIDrawCall>> drawCalls_;
 };
 
 }  // namespace toolkit

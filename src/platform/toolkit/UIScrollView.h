@@ -51,6 +51,8 @@ public:
     // Where the content is anchored in the region; a recycling list lays its rows out from it.
     Pivot contentPivot = Pivot::TopLeft;
     Vector3 currentMomentum;
+    // The centring component that registered itself while enabled (UICenterOnChild), or none.
+    engine::Ref<engine::Component> centerOnChild;
 
     EventDelegate onDragStarted;
     EventDelegate onDragFinished;

@@ -1,6 +1,9 @@
 #include "platform/toolkit/UITexture.h"
 
+#include <algorithm>
+
 #include "platform/engine/Application.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/AnyObject.h"
 
@@ -18,7 +21,15 @@ void UITexture::SetBundleAssets(BundleAssets hooks) { Hooks() = std::move(hooks)
 engine::Object* UITexture::material() const {
     if (material_) return material_.get();
     if (mMatPath.empty()) return nullptr;
-    if (!bundleMaterial_ && Hooks().getAsset) bundleMaterial_ = engine::Ref<engine::Object>(Hooks().getAsset(mMatPath));
+    if (!bundleMaterial_ && Hooks().getAsset) {
+        bundleMaterial_ = engine::Ref<engine::Object>(Hooks().getAsset(mMatPath));
+        auto* mat = dynamic_cast<engine::Material*>(bundleMaterial_.get());
+        if (mat && !mat->GetTexture("_MainTex")) {
+            // Property names and texture paths pair up; extra entries of the longer list are ignored.
+            const std::size_t n = std::min(mTexProps.size(), mTexPaths.size());
+            for (std::size_t i = 0; i < n; ++i) mat->SetTexture(mTexProps[i], Hooks().getAsset(mTexPaths[i]));
+        }
+    }
     return bundleMaterial_.get();
 }
 
@@ -29,8 +40,9 @@ void UITexture::set_material(engine::Object* m) {
 
 engine::Object* UITexture::mainTexture() const {
     if (texture_) return texture_.get();
-    if (mMatPath.empty() && !mTexPaths.empty() && Hooks().getAsset) return Hooks().getAsset(mTexPaths.front());
-    return nullptr;
+    if (mMatPath.empty() && !mTexPaths.empty()) return Hooks().getAsset ? Hooks().getAsset(mTexPaths.front()) : nullptr;
+    auto* mat = dynamic_cast<engine::Material*>(material());
+    return mat ? mat->GetTexture("_MainTex") : nullptr;
 }
 
 void UITexture::set_mainTexture(engine::Object* t) {

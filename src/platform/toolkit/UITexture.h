@@ -7,9 +7,11 @@
 // layer installs (SetBundleAssets); without hooks the paths find nothing.
 // - When the widget is created (while the application runs) it closes the bundle files of mMatPath
 //   and of every texture path; the loaded assets stay.
-// - material: its own when set; else the asset of mMatPath, looked up once and remembered.
+// - material: its own when set; else the asset of mMatPath, looked up once and remembered; when
+//   that material has no "_MainTex", the i-th property of mTexProps gets the asset of the i-th
+//   texture path (pairs up to the shorter list).
 // - mainTexture: its own when set; else, with no material path, the asset of the first texture
-//   path; else none (materials carry no textures in this stand-in).
+//   path; else the material's "_MainTex", or none.
 #include <functional>
 #include <string>
 #include <vector>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 
 namespace engine {
 template <class T>
@@ -61,6 +62,13 @@ public:
 
     // Every widget and panel under go (go included) looks up its relations again.
     static void MarkParentAsChanged(engine::GameObject& go);
+    // T on the object or on the nearest ancestor that has one; null when none has.
+    template <class T>
+    static T* FindInParents(const engine::GameObject& go) {
+        for (const engine::Transform* t = &go.transform(); t; t = t->parent())
+            if (T* c = t->gameObject().GetComponent<T>()) return c;
+        return nullptr;
+    }
 
     static void Bind(engine::TypeBuilder<UITools>& b);
 };

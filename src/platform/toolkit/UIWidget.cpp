@@ -42,6 +42,7 @@ void UIWidget::SetDimensions(int w, int h) {
     height_ = h;
     MarkAsChanged();
     OnResize();
+    onDimensionsChanged();
 }
 
 void UIWidget::set_pivot(Pivot p) {

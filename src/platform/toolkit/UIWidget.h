@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/engine/Object.h"
+#include "platform/toolkit/Delegate.h"
 #include "platform/toolkit/UIRect.h"
 
 namespace engine {
@@ -40,6 +41,8 @@ public:
     void set_width(int w) { SetDimensions(w, height_); }
     void set_height(int h) { SetDimensions(width_, h); }
     void SetDimensions(int w, int h);
+    // Raised after the size changed (layout components that follow the widget listen).
+    Delegate<> onDimensionsChanged;
     Vector2 localSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
 
     Pivot pivot() const { return pivot_; }

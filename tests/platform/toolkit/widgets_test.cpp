@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ToolkitTest.h"
+#include "platform/engine/Material.h"
 #include "platform/toolkit/Font.h"
 #include "platform/toolkit/Tweens.h"
 #include "platform/toolkit/UICamera.h"
@@ -112,6 +113,43 @@ TEST_F(WidgetsTest, TexturesTakeTheirAssetsFromBundlePaths) {
     EXPECT_EQ(tex->mainTexture(), nullptr);  // paths that were not loaded show nothing
     tex->set_mainTexture(&texture);
     EXPECT_EQ(tex->mainTexture(), &texture);
+}
+
+TEST_F(WidgetsTest, ABundleMaterialGetsTheTexturesOfItsPropertiesUpToTheShorterList) {
+    engine::Object glow, mask, spare;
+    engine::Material* material = nullptr;
+    toolkit::UITexture::SetBundleAssets({
+        [&](const std::string& path) -> engine::Object* {
+            if (path == "mat/fx") return material;
+            if (path == "tex/glow") return &glow;
+            if (path == "tex/mask") return &mask;
+            if (path == "tex/spare") return &spare;
+            return nullptr;
+        },
+        [](const std::string&) {},
+    });
+    struct Case {
+        const char* what;
+        std::vector<std::string> props, paths;
+        std::vector<std::pair<std::string, engine::Object*>> want;
+    };
+    const Case cases[] = {
+        {"more paths than properties", {"_MainTex"}, {"tex/glow", "tex/spare"}, {{"_MainTex", &glow}}},
+        {"more properties than paths", {"_MainTex", "_Mask"}, {"tex/glow"}, {{"_MainTex", &glow}, {"_Mask", nullptr}}},
+        {"pairs in order", {"_Mask", "_MainTex"}, {"tex/mask", "tex/glow"}, {{"_Mask", &mask}, {"_MainTex", &glow}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Material fresh(nullptr);
+        material = &fresh;
+        auto* tex = Make("Fx").AddComponent<toolkit::UITexture>();
+        tex->mMatPath = "mat/fx";
+        tex->mTexProps = c.props;
+        tex->mTexPaths = c.paths;
+        EXPECT_EQ(tex->material(), material);
+        for (const auto& [prop, target] : c.want) EXPECT_EQ(material->GetTexture(prop), target) << prop;
+        EXPECT_EQ(tex->mainTexture(), &glow);  // the material's main texture
+    }
 }
 
 TEST_F(WidgetsTest, ProgressValuesAreClampedAndEveryChangeIsNotified) {

@@ -5,6 +5,7 @@ require "game.Update"
 require "game.Payload"
 require "game.OnDemand"
 require "game.Timers"
+require "game.DemoCapture"
 
 function Main.Tick(frame)
     if frame % Config.tickEvery == 0 then
@@ -16,4 +17,5 @@ function Main.Tick(frame)
     if DemoWidgets then DemoWidgets.Tick(frame) end
     DemoOnDemand.Tick()
     DemoTimers.Tick()
+    DemoCapture.Tick(frame)
 end
