@@ -1,5 +1,6 @@
 #include "app/Ports.h"
 
+#include "account/AccountUI.h"
 #include "app/GameManager.h"
 #include "app/ioo.h"
 #include "content/BundleUtils.h"
@@ -133,6 +134,7 @@ void InstallPorts() {
     GameHost::Install(&game);
     Presentation::Install(&screen);
     ContentAccess::Install(&content);
+    ::Vossa::EngineSDK::InstallAccountUI();
 }
 
 }  // namespace Com::Vossa::Framework::App

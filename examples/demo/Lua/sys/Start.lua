@@ -29,7 +29,7 @@ function GameManager.OnDestroy()
 end
 
 function g_StaticLuaScript()
-    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login", "game/DemoWidgets" }
+    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login", "game/DemoWidgets", "game/AccountPage" }
 end
 
 function Update(dt, unscaledDt)
