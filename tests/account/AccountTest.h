@@ -60,7 +60,10 @@ public:
     }
     void SetGuestLogin(bool guest) override { guestLogin = guest; }
     void SetClickEmailLogin(bool open) override { clickEmailLogin = open; }
-    void chooseSDK(int32_t pType, bool pForceLogin) override { chosen.emplace_back(pType, pForceLogin); }
+    void chooseSDK(int32_t pType, bool pForceLogin) override {
+        chosen.emplace_back(pType, pForceLogin);
+        if (onChoose) onChoose(pType, pForceLogin);
+    }
     void trackEvent(const std::string& eventToken, const std::string& key, const std::string& value) override {
         events.push_back(eventToken + " " + key + "=" + value);
     }
@@ -85,6 +88,7 @@ public:
     std::vector<std::pair<std::string, int32_t>> popMsgs;
     std::vector<std::string> tips;
     std::vector<std::pair<int32_t, bool>> chosen;
+    std::function<void(int32_t, bool)> onChoose;  // what the SDK manager would do on top
     std::vector<std::string> events;
     nlohmann::json commonConfig;  // the common configuration's answer; null: it could not be asked
     int commonConfigAsked = 0;

@@ -21,6 +21,7 @@ protected:
         Vossa::EngineSDK::InstallAccountUI();
         // Nothing answers there: what is sent fails later, after the test has looked.
         SetBases("https://127.0.0.1:9/");
+        GameConfig::androidNativeHttp = false;
         Vossa::EngineSDK::SDK::isAutoLogin = true;
         Vossa::EngineSDK::RegisterPageByPhone::sendMsgCD = -std::numeric_limits<double>::infinity();
     }

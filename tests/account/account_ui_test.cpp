@@ -224,6 +224,8 @@ TEST_F(AccountUi, OnTheDesktopTheAccountListHoldsOnlyInHouseAccounts) {
     ASSERT_TRUE(uikit::EventSystem::Choose(*list, 1));
     EXPECT_EQ(Field(*page, "account").text(), "amy@example.com");
     EXPECT_EQ(password.text(), "amy-password");
+    // A stored password is masked wherever the field came from.
+    password.set_contentType(uikit::InputField::ContentType::Standard);
     ASSERT_TRUE(uikit::EventSystem::Choose(*list, 0));
     EXPECT_EQ(Field(*page, "account").text(), "G_one");
     EXPECT_EQ(password.text(), "guest-password");

@@ -321,11 +321,13 @@ TEST_F(Pages, TheRegistrationPathOpensTheUIWithoutLoggingIn) {
     EXPECT_TRUE(sdk_->main.Get(*sdk_)->activeSelf());
     // The chooser's register button shows the UI through the SDK manager's automatic road.
     bridge_.chosen.clear();
+    bridge_.onChoose = [](int32_t, bool force) { Vossa::EngineSDK::AccountFacade::Get().Show(!force); };
     ASSERT_TRUE(uikit::EventSystem::Click(*sdk_->gameObject().FindChild("main/btnRegister")));
     EXPECT_EQ(bridge_.chosen, (std::vector<std::pair<int32_t, bool>>{{2, false}}));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Count("login"), before);
     EXPECT_FALSE(engine::GameObject::FindObjectsOfType<RegisterPageByEmail>().empty());
+    bridge_.onChoose = nullptr;
 }
 
 TEST_F(Pages, TheWhiteListedVersionGoesStraightToTheEmailPage) {
