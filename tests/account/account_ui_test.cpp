@@ -4,7 +4,9 @@
 #include <random>
 
 #include "account/AccountUiTest.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "support/ConsoleCapture.h"
 #include "platform/engine/Transform.h"
 
 namespace {
@@ -162,6 +164,39 @@ TEST_F(AccountUi, OnAndroidOnlyTheNoGuestButtonsShowAndAppleIsHidden) {
     EXPECT_TRUE(sdk.main.Get(sdk)->activeSelf());
     sdk.Hide();
     EXPECT_FALSE(sdk.main.Get(sdk)->activeSelf());
+}
+
+TEST_F(AccountUi, ALandscapeOrSquatScreenScalesByHeight) {
+    struct Row {
+        int width, height;
+        float match;  // the template's 0.5 stays on a tall screen
+    };
+    const Row rows[] = {{1920, 1080, 1}, {1080, 1920, 1}, {1080, 2400, 0.5f}, {1000, 1000, 1}};
+    for (const Row& row : rows) {
+        engine::Screen::SetResolution(row.width, row.height);
+        SDK* sdk = SDK::Instance();
+        ASSERT_NE(sdk, nullptr);
+        EXPECT_FLOAT_EQ(sdk->gameObject().GetComponent<uikit::CanvasScaler>()->matchWidthOrHeight, row.match)
+            << row.width << "x" << row.height;
+        sdk->DestroyPrefab();
+    }
+}
+
+TEST_F(AccountUi, AKeyedTextThatIsMissingLeavesTheWidgetAndSaysSo) {
+    testsupport::ConsoleCapture console;
+    engine::GameObject& go = engine::GameObject::Create("Label", nullptr);
+    go.SetActive(false);
+    go.AddComponent<uikit::Text>()->text = "as built";
+    go.AddComponent<Vossa::EngineSDK::LocalizeHelper>()->LocalizeIndex = "no_such_key";
+    go.SetActive(true);
+    EXPECT_EQ(go.GetComponent<uikit::Text>()->text, "as built");
+    EXPECT_TRUE(console.Contains("Can not find localization string named:no_such_key"));
+    engine::GameObject& known = engine::GameObject::Create("Known", nullptr);
+    known.SetActive(false);
+    known.AddComponent<uikit::Text>();
+    known.AddComponent<Vossa::EngineSDK::LocalizeHelper>()->LocalizeIndex = "ui_login_title";
+    known.SetActive(true);
+    EXPECT_EQ(known.GetComponent<uikit::Text>()->text, Localize::ui_login_title());
 }
 
 TEST_F(AccountUi, TheBusyIndicatorShowsWhileRequestsRun) {
