@@ -366,6 +366,8 @@ TEST_F(RegisterChecks, TheEmailPageStopsAtTheFirstFailingCheck) {
         {"no domain dot", 1, f([](Form& x) { x.first = "lena@example"; }), "toast:" + Localize::correct_email()},
         {"bad e-mail and bad password", 1, f([](Form& x) { x.first = "lena"; x.password = "1"; }), "toast:" + Localize::correct_email()},
         {"5 characters", 1, f([](Form& x) { x.password = x.confirm = "12345"; }), "toast:" + PasswordFormat()},
+        {"6 characters", 1, f([](Form& x) { x.password = x.confirm = "123456"; }), ""},
+        {"20 characters", 1, f([](Form& x) { x.password = x.confirm = std::string(20, 'a'); }), ""},
         {"21 characters", 1, f([](Form& x) { x.password = x.confirm = std::string(21, 'a'); }), "toast:" + PasswordFormat()},
         // Four characters outside the basic plane are eight UTF-16 units.
         {"4 astral characters", 1, f([](Form& x) { x.password = x.confirm = "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"; }), ""},
@@ -391,6 +393,7 @@ TEST_F(RegisterChecks, TheEmailPageStopsAtTheFirstFailingCheck) {
         const int32_t before = core::VossaHTTP::TaskCount();
         page->RegisterByEmail();
         EXPECT_EQ(Shown(), row.shown) << row.what;
+        EXPECT_EQ(Field(*page, "realNamePanel/inputIDCardNumber").text().find('x'), std::string::npos) << "sent with X: " << row.what;
         // A failing check sends nothing; one that passes them all sends the registration.
         EXPECT_EQ(core::VossaHTTP::TaskCount() > before, row.shown.empty()) << row.what;
         core::VossaHTTP::WaitForWorkers();
