@@ -1,9 +1,26 @@
 #include "account/AccountBridge.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
+#include "platform/sdks/Attribution.h"
 
 namespace Vossa::EngineSDK {
+
+void ISDKManagerBridge::chooseSDK(int32_t pType, bool) { Debugger::Log("chooseSDK {0}: no SDK manager", false, pType); }
+
+void ISDKManagerBridge::trackEvent(const std::string& eventToken, const std::string& urlCbKey, const std::string& urlCbVal) {
+    sdks::AttributionEvent event;
+    event.token = eventToken;
+    event.callbackParameters[urlCbKey] = urlCbVal;
+    sdks::Attribution::TrackEvent(event);
+}
+
+void ISDKManagerBridge::RequestCommonConfig(std::function<void(const nlohmann::json&)> answer) {
+    Debugger::Log("RequestCommonConfig: no announcement system");
+    if (answer) answer(nlohmann::json());
+}
 
 namespace {
 

@@ -6,8 +6,11 @@
 // logged (texts, never credentials). The UI manager's toasts go through core's Presentation port.
 // Main thread.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace Vossa::EngineSDK {
 
@@ -27,6 +30,12 @@ public:
     // The account UI's automatic guest login, and its login page opening or closing.
     virtual void SetGuestLogin(bool guest) = 0;
     virtual void SetClickEmailLogin(bool open) = 0;
+    // The account UI's chooser: a login of that type, as the SDK manager chooses it.
+    virtual void chooseSDK(int32_t pType, bool pForceLogin);
+    // One attribution event with one callback parameter.
+    virtual void trackEvent(const std::string& eventToken, const std::string& urlCbKey, const std::string& urlCbVal);
+    // The service's common configuration ({"ret": ..., "keys": [...]}); null when it cannot be asked.
+    virtual void RequestCommonConfig(std::function<void(const nlohmann::json&)> answer);
 };
 
 class IAccountUI {

@@ -64,16 +64,8 @@ public:
     void Logout() override { autoLogin_ = false; }
 
     void OnGuestClick() override {
-        Core::AuthSystem* auth = Auth();
-        if (!auth) return;
-        if (Extension::innerAuth* guest = auth->keychain() ? auth->keychain()->getRecentUsedAccount(1) : nullptr) {
-            const std::string account = guest->RealOpenId && !guest->RealOpenId->empty() ? *guest->RealOpenId : guest->OpenID;
-            auth->Login(1, account, guest->KeyString);
-            return;
-        }
         std::string error;
-        if (!auth->GenerateGuestAccount(Com::Vossa::Framework::Utils::Platform::UUID(), &error))
-            AccountBridge::UI().CreateTips(error);
+        if (!GuestLoginFromKeyChain(&error)) AccountBridge::UI().CreateTips(error);
     }
 
     void CreateLoginPage() override {
@@ -95,22 +87,8 @@ public:
     void SetBrowser(std::shared_ptr<Extension::IBrowser> browser) override { browser_ = std::move(browser); }
 
 private:
-    Core::AuthSystem* Auth() {
-        Core::SDKCore* core = Core::SDKCore::Instance();
-        return core && core->authSystem() ? core->authSystem().get() : nullptr;
-    }
-
     void TryAutoLogin() {
-        Core::AuthSystem* auth = Auth();
-        Extension::innerAuth* recent = auth && auth->keychain() ? auth->keychain()->getRecentLoginAccount() : nullptr;
-        if (!recent) return;
-        if (recent->type == 1) {
-            if (AccountBridge::SDKManager().CurrentLoginSDKType() == 2) return;
-            AccountBridge::SDKManager().SetGuestLogin(true);
-            OnGuestClick();
-        } else if (recent->type == 2) {
-            auth->Login(2, recent->OpenID, recent->KeyString);
-        }
+        TryAutoLoginFromKeyChain([this] { OnGuestClick(); });
     }
 
     engine::Ref<engine::GameObject> object_;
@@ -123,7 +101,39 @@ private:
     bool autoLogin_ = true;
 };
 
+Core::AuthSystem* Auth() {
+    Core::SDKCore* core = Core::SDKCore::Instance();
+    return core && core->authSystem() ? core->authSystem().get() : nullptr;
+}
+
 }  // namespace
+
+void TryAutoLoginFromKeyChain(const std::function<void()>& guestLogin) {
+    Core::AuthSystem* auth = Auth();
+    Extension::innerAuth* recent = auth && auth->keychain() ? auth->keychain()->getRecentLoginAccount() : nullptr;
+    if (!recent) return;
+    if (recent->type == 1) {
+        if (AccountBridge::SDKManager().CurrentLoginSDKType() == 2) return;
+        AccountBridge::SDKManager().SetGuestLogin(true);
+        if (guestLogin) guestLogin();
+    } else if (recent->type == 2) {
+        // Copies: the login may rewrite the record it came from.
+        const std::string account = recent->OpenID, password = recent->KeyString;
+        auth->Login(2, account, password);
+    }
+}
+
+bool GuestLoginFromKeyChain(std::string* error) {
+    Core::AuthSystem* auth = Auth();
+    if (!auth) return true;
+    if (Extension::innerAuth* guest = auth->keychain() ? auth->keychain()->getRecentUsedAccount(1) : nullptr) {
+        const std::string account = guest->RealOpenId && !guest->RealOpenId->empty() ? *guest->RealOpenId : guest->OpenID;
+        const std::string password = guest->KeyString;
+        auth->Login(1, account, password);
+        return true;
+    }
+    return auth->GenerateGuestAccount(Com::Vossa::Framework::Utils::Platform::UUID(), error);
+}
 
 }  // namespace Vossa::EngineSDK
 

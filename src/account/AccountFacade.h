@@ -5,6 +5,7 @@
 // then the headless default below runs the same account client without screens: it starts the
 // client (root, device information, key chain, the default event handler), logs in from the key
 // chain and as a guest, and logs what it would have shown. Main thread.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,13 @@ public:
 };
 
 using AccountFacade = Com::Vossa::Framework::Port<IAccountFacade>;
+
+// The logins every facade runs, with or without screens. From the key chain's recent-login record:
+// a guest (unless the in-house login is current) through guestLogin, an in-house account directly,
+// anything else not at all.
+void TryAutoLoginFromKeyChain(const std::function<void()>& guestLogin);
+// The newest guest, or a new one for this device; false (the reason in *error) when none can be made.
+bool GuestLoginFromKeyChain(std::string* error);
 
 }  // namespace Vossa::EngineSDK
 

@@ -27,7 +27,9 @@ constexpr int kErrorEvents = 5;
 constexpr int kRegister = 10;
 constexpr int kBindRealInfo = 11;
 
-std::string ScriptText(std::string_view path, const std::string& fallback) {
+}  // namespace
+
+std::string EventHandler::ScriptText(std::string_view path, const std::string& fallback) {
     try {
         if (auto* host = Com::Vossa::Framework::GameHost::Get().Scripts()) {
             const engine::Variant v = host->GetValue(path);
@@ -37,8 +39,6 @@ std::string ScriptText(std::string_view path, const std::string& fallback) {
     }
     return fallback;
 }
-
-}  // namespace
 
 void EventHandler::Awake() {
     for (int i = 0; i < kErrorEvents; ++i) subscriptions_.push_back({i, ErrorEventAt(i).Add(&Default_Error_Handler)});

@@ -5,6 +5,7 @@
 // or bound guest is logged in at once.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "account/ErrorCode.h"
@@ -29,6 +30,8 @@ public:
     static void AuthSystem_OnBindRealInfo() {}
     // The toast text for a failure other than RetErrAccountNotExist.
     static std::string ErrorText(Core::ErrorCode error, const std::string& msg);
+    // The scripts' text at path (a "GlobalString.x" global), else fallback.
+    static std::string ScriptText(std::string_view path, const std::string& fallback);
 
     static void Bind(engine::TypeBuilder<EventHandler>& b);
 

@@ -56,6 +56,9 @@ public:
     virtual void Save() = 0;
     // (OpenID, KeyString) of every record, newest first.
     virtual std::vector<std::pair<std::string, std::string>> Enumerate() const = 0;
+    // The account records of the in-house logins (types 1 and 2), newest first: no provider's
+    // record, no recent-login or Play Games record.
+    virtual std::vector<const innerAuth*> InHouseAccounts() const = 0;
 };
 
 }  // namespace Vossa::EngineSDK::Extension

@@ -381,4 +381,15 @@ std::vector<std::pair<std::string, std::string>> KeyChainForEngine::Enumerate() 
     return out;
 }
 
+std::vector<const innerAuth*> KeyChainForEngine::InHouseAccounts() const {
+    std::vector<const innerAuth*> records;
+    for (const Entry& e : authDict_) {
+        if (e.key == RecentLoginInAccountKey || e.key == RecentLoginGoogleGameSevicesKey) continue;
+        if (e.record->type == 1 || e.record->type == 2) records.push_back(e.record.get());
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const innerAuth* a, const innerAuth* b) { return a->getTimeStamp() > b->getTimeStamp(); });
+    return records;
+}
+
 }  // namespace Vossa::EngineSDK::Extension

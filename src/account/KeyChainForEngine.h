@@ -43,6 +43,7 @@ public:
     void MarkAsRealNamed(const std::string& account) override;
     void Save() override;
     std::vector<std::pair<std::string, std::string>> Enumerate() const override;
+    std::vector<const innerAuth*> InHouseAccounts() const override;
 
     // Record keys in store order.
     std::vector<std::string> Keys() const;

@@ -26,6 +26,7 @@ struct Settings {
     std::string remoteServer;
     std::string remoteServerTest;
     std::string caFile;
+    std::string loginEventToken;
 };
 
 Settings& Raw() {
@@ -68,6 +69,8 @@ std::string SDKConfig::remoteServer() { return S().remoteServer; }
 std::string SDKConfig::remoteServerTest() { return S().remoteServerTest; }
 std::string SDKConfig::caFile() { return S().caFile; }
 void SDKConfig::set_caFile(std::string path) { S().caFile = std::move(path); }
+std::string SDKConfig::loginEventToken() { return S().loginEventToken; }
+void SDKConfig::set_loginEventToken(std::string token) { S().loginEventToken = std::move(token); }
 
 // A web base set at run time leaves the API base as it is: the scripts may point the pages
 // elsewhere without moving the service.
@@ -110,7 +113,7 @@ bool SDKConfig::LoadSettings(const std::filesystem::path& file, std::string* err
     text << in.rdbuf();
     const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) return fail(file.filename().string() + " is not a JSON object");
-    for (const char* key : {"clientid", "clientkey", "remoteWebServer", "remoteWebServerTest", "caFile"}) {
+    for (const char* key : {"clientid", "clientkey", "remoteWebServer", "remoteWebServerTest", "caFile", "loginEventToken"}) {
         auto it = json.find(key);
         if (it != json.end() && !it->is_string()) return fail(std::string(key) + " must be a text");
     }
@@ -125,6 +128,7 @@ bool SDKConfig::LoadSettings(const std::filesystem::path& file, std::string* err
     s.loaded = true;
     if (auto v = text_of("clientid")) s.clientid = *v;
     if (auto v = text_of("clientkey")) s.clientkey = *v;
+    if (auto v = text_of("loginEventToken")) s.loginEventToken = *v;
     // The API bases are computed from the web bases here, once, and live on their own after.
     if (auto v = text_of("remoteWebServer")) {
         s.remoteWebServer = *v;

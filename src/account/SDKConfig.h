@@ -52,6 +52,9 @@ public:
     static bool set_remoteServerTest(std::string value);
     static std::string caFile();
     static void set_caFile(std::string path);
+    // The attribution event token of a login attempt through an outside provider's button.
+    static std::string loginEventToken();
+    static void set_loginEventToken(std::string token);
 
     // An https URL with a host, ending in "/".
     static bool IsValidBase(const std::string& url);

@@ -1,5 +1,6 @@
 #include "app/Ports.h"
 
+#include "account/AccountUI.h"
 #include "app/GameManager.h"
 #include "app/ioo.h"
 #include "content/BundleManager.h"
@@ -156,6 +157,7 @@ void InstallPorts() {
             if (Manager::BundleManager* bundles = ManagerLookup::Find<Manager::BundleManager>()) bundles->UnloadAssetBundle(path);
         },
     });
+    ::Vossa::EngineSDK::InstallAccountUI();
 }
 
 }  // namespace Com::Vossa::Framework::App

@@ -12,6 +12,7 @@
 #include "platform/engine/RegisterTypes.h"
 #include "platform/engine/TypeBuilder.h"
 #include "platform/toolkit/RegisterTypes.h"
+#include "platform/uikit/RegisterTypes.h"
 #include "sdk/RegisterTypes.h"
 #include "ui/RegisterTypes.h"
 
@@ -31,6 +32,7 @@ void RegisterAllTypes() {
     // Each room's types derive only from the rooms' below it, so this order has every base first.
     engine::RegisterTypes();
     toolkit::RegisterTypes();
+    uikit::RegisterTypes();
     Core::RegisterTypes();
     Net::RegisterTypes();
     Content::RegisterTypes();

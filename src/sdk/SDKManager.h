@@ -76,7 +76,7 @@ public:
 
     // ---- start and login selection ----
     void Init() override;
-    void chooseSDK(int32_t pType, bool pForceLogin);
+    void chooseSDK(int32_t pType, bool pForceLogin) override;
     void setSDKChooseVisible(bool pVisible);
     void ShowSDK();
     void ShowSDK(bool allowAutoLogin);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "account/AccountBridge.h"
 #include "account/AccountSecrets.h"
@@ -59,6 +60,17 @@ public:
     }
     void SetGuestLogin(bool guest) override { guestLogin = guest; }
     void SetClickEmailLogin(bool open) override { clickEmailLogin = open; }
+    void chooseSDK(int32_t pType, bool pForceLogin) override {
+        chosen.emplace_back(pType, pForceLogin);
+        if (onChoose) onChoose(pType, pForceLogin);
+    }
+    void trackEvent(const std::string& eventToken, const std::string& key, const std::string& value) override {
+        events.push_back(eventToken + " " + key + "=" + value);
+    }
+    void RequestCommonConfig(std::function<void(const nlohmann::json&)> answer) override {
+        ++commonConfigAsked;
+        if (answer) answer(commonConfig);
+    }
     void PopMsg(const std::string& text, int32_t type) override { popMsgs.emplace_back(text, type); }
     void ShowLoading(float) override {}
     void HideLoading() override {}
@@ -75,6 +87,11 @@ public:
     std::vector<std::string> webMessages;
     std::vector<std::pair<std::string, int32_t>> popMsgs;
     std::vector<std::string> tips;
+    std::vector<std::pair<int32_t, bool>> chosen;
+    std::function<void(int32_t, bool)> onChoose;  // what the SDK manager would do on top
+    std::vector<std::string> events;
+    nlohmann::json commonConfig;  // the common configuration's answer; null: it could not be asked
+    int commonConfigAsked = 0;
 };
 
 // A handler on a delegate for the scope of a test.

@@ -3,11 +3,13 @@
 
 #include "account/RegisterTypes.h"
 #include "net/ProgramSetup.h"
+#include "platform/uikit/RegisterTypes.h"
 
 namespace {
 
 ::testing::Environment* const kSetup = testsupport::AddProgramSetup([] {
     nettest::SetUpProgram();
+    uikit::RegisterTypes();
     ::Vossa::EngineSDK::RegisterTypes();
 });
 

@@ -12,6 +12,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/toolkit/UICamera.h"
+#include "platform/uikit/Widgets.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: player run APP [--packed DIR] [--data DIR] [--frames N | --seconds S] [--editor] [--strict]\n"
-    "                      [--tap NAME@FRAME]...\n"
+    "                      [--tap NAME@FRAME]... [--type NAME=TEXT@FRAME]...\n"
     "       player api [--json]\n"
     "       player --help\n"
     "\n"
@@ -39,6 +40,9 @@ constexpr const char* kUsage =
     "  --tap NAME@FRAME\n"
     "                 at frame FRAME (1 is the first), press and release the UI camera's touch\n"
     "                 on the active object NAME (a name or an \"a/b\" path); repeatable\n"
+    "  --type NAME=TEXT@FRAME\n"
+    "                 at frame FRAME, press the text input NAME of the built-in UI kit and type\n"
+    "                 TEXT into it (the text is never printed); repeatable\n"
     "  --strict       end with status 1 when the run logged an error line or the start-up did\n"
     "                 not reach the end of the scripts' start\n"
     "\n"
@@ -85,18 +89,35 @@ struct Options {
     bool editor = false;
     bool strict = false;
     std::vector<std::pair<std::string, int>> taps;  // (object, frame)
+    struct Typing {
+        std::string object, text;
+        int frame;
+    };
+    std::vector<Typing> typing;
 };
 
 // Presses the named objects at their frames, from its Update.
 class TapDriver : public Component {
 public:
     std::vector<std::pair<std::string, int>> taps;
+    std::vector<Options::Typing> typing;
     void Update() override {
+        for (const auto& t : typing) {
+            if (t.frame != Time::frameCount()) continue;
+            GameObject* go = GameObject::Find(t.object);
+            if (go && uikit::EventSystem::Click(*go) && uikit::EventSystem::Type(t.text)) {
+                Console::Write(LogType::Log, "player: typed into " + t.object + " at frame " + std::to_string(t.frame));
+            } else {
+                Console::Write(LogType::Warning, "player: type into " + t.object + " at frame " + std::to_string(t.frame) + ": no such text input");
+            }
+        }
         for (const auto& [name, frame] : taps) {
             if (frame != Time::frameCount()) continue;
             if (GameObject* go = GameObject::Find(name)) {
                 Console::Write(LogType::Log, "player: tap " + name + " at frame " + std::to_string(frame));
-                toolkit::UICamera::Tap(go);
+                // The built-in kit's widgets take presses through its event system.
+                if (go->GetComponent<uikit::Selectable>()) uikit::EventSystem::Click(*go);
+                else toolkit::UICamera::Tap(go);
             } else {
                 Console::Write(LogType::Warning, "player: tap " + name + " at frame " + std::to_string(frame) + ": no such active object");
             }
@@ -164,6 +185,19 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
                 return std::nullopt;
             }
             o.taps.emplace_back(v->substr(0, at), frame);
+        } else if (a == "--type") {
+            const std::string* v = value("--type");
+            if (!v) return std::nullopt;
+            const auto eq = v->find('=');
+            const auto at = v->rfind('@');
+            int frame = 0;
+            const char* stop = v->data() + v->size();
+            if (eq == std::string::npos || eq == 0 || at == std::string::npos || at < eq ||
+                std::from_chars(v->data() + at + 1, stop, frame).ptr != stop || frame < 1) {
+                why = "--type needs NAME=TEXT@FRAME with a frame of at least 1";
+                return std::nullopt;
+            }
+            o.typing.push_back({v->substr(0, eq), v->substr(eq + 1, at - eq - 1), frame});
         } else if (!a.empty() && a[0] == '-') {
             why = "unknown option '" + a + "'";
             return std::nullopt;
@@ -269,9 +303,11 @@ int RunPlayer(const std::vector<std::string>& args, std::ostream& out, std::ostr
         Console::Write(LogType::Warning, "player: " + scene.string() +
                                              " has no \"GameManager\" object: the app's start-up and its scripts do not run");
 
-    if (!options->taps.empty()) {
+    if (!options->taps.empty() || !options->typing.empty()) {
         GameObject& driver = GameObject::Create("PlayerTapDriver");
-        driver.AddComponent<TapDriver>()->taps = options->taps;
+        TapDriver* taps = driver.AddComponent<TapDriver>();
+        taps->taps = options->taps;
+        taps->typing = options->typing;
     }
 
     stopRequested.store(false);

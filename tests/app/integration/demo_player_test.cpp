@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -73,7 +74,8 @@ protected:
                           Quote((accountDir_ / "ca.pem").string()) + " VOSSA_DEMO_GAME_PORT=" + std::to_string(gamePort_) + " VOSSA_DEMO_UPDATE_URL=" + Quote(updateUrl_) + " " +
                           Quote(std::string(VOSSA_BINARY_DIR) + "/bin/player") + " run " + Quote(app.string()) + " --packed " +
                           Quote(std::string(VOSSA_BINARY_DIR) + "/examples/demo/StreamingAssets") + " --data " +
-                          Quote((scratch_.path() / ("data" + std::to_string(++runs_))).string()) + " --seconds 4";
+                          Quote((scratch_.path() / ("data" + std::to_string(++runs_))).string());
+        if (std::find(extra.begin(), extra.end(), "--seconds") == extra.end()) cmd += " --seconds 4";
         for (const auto& a : extra) cmd += " " + Quote(a);
         cmd += " >" + Quote(out.string()) + " 2>&1";
         const int raw = std::system(cmd.c_str());
@@ -138,6 +140,32 @@ TEST_F(DemoPlayerTest, ATapOnTheModelPlaysItsMotionAndReportsItsEventsInOrder) {
         ASSERT_NE(found, std::string::npos) << line << " (in this order)\n" << run.log;
         at = found + 1;
     }
+}
+
+TEST_F(DemoPlayerTest, TapsRegisterAndLogInThroughTheAccountPages) {
+    const std::string page = "SDKMain/MountPoint/SDKRegisterPageByEmail(Clone)/";
+    const std::vector<std::string> taps = {
+        "--seconds", "6",
+        "--tap", "SDKMain/main/btnRegister@60",
+        "--type", page + "inputEmail=demo@example.com@62",
+        "--type", page + "inputPassword=demo-pass-1@64",
+        "--type", page + "inputPasswordConfim=demo-pass-1@66",
+        "--type", page + "realNamePanel/inputRealname=Demo Player@68",
+        "--type", page + "realNamePanel/inputIDCardNumber=11010519491231002X@70",
+        "--tap", page + "toggleAgreement@72",
+        "--tap", page + "btnSubmit@74",
+        "--tap", "SDKMain/main/btnVossaLogin@110",
+        "--tap", "SDKMain/MountPoint/SDKLoginPage(Clone)/btnLogin@115",
+    };
+    const PlayRun run = Play(fs::path(VOSSA_SOURCE_DIR) / "examples/demo", taps);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(testsupport::ErrorAndWarningLines(run.log), std::vector<std::string>{}) << run.log;
+    const std::string paged = "LUA: demo: signed in through the account page, account id ";
+    const size_t registered = run.log.find(paged);
+    ASSERT_NE(registered, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("player: tap SDKMain/MountPoint/SDKLoginPage(Clone)/btnLogin at frame 115"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(paged, registered + 1), std::string::npos) << "the login page's own login\n" << run.log;
+    EXPECT_EQ(run.log.find("demo-pass-1"), std::string::npos) << "a typed password is never printed";
 }
 
 TEST_F(DemoPlayerTest, ABrokenMainScriptIsAnErrorLine) {

@@ -4,7 +4,7 @@
 // launch log, or in the preference store.
 #include <nlohmann/json.hpp>
 
-#include "AccountServicePeer.h"
+#include "account/AccountServicePeer.h"
 #include "account/AccountTest.h"
 #include "app/PlatformAdapter.h"
 #include "core/Debugger.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AccountServicePeer.h"
+#include "account/AccountServicePeer.h"
 #include "account/AuthSystem.h"
 #include "account/KeyChainForEngine.h"
 #include "account/SDKConfig.h"

@@ -16,6 +16,7 @@ function DemoLogin.Start()
     config.remoteServer = url .. "v1/"
     local sdk = Com.Vossa.Framework.Utils.ioo.sdkManager
     sdk.onLogin = function(ret)
+        if DemoAccountPage and DemoAccountPage.OnLogin(sdk, ret) then return end
         print("demo: signed in as a guest, account id " .. ret.openId)
         if DemoProviders then DemoProviders.AfterGuestLogin() end
     end

@@ -31,7 +31,7 @@ function GameManager.OnDestroy()
 end
 
 function g_StaticLuaScript()
-    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login", "game/DemoWidgets", "game/PlatformUtil", "game/DemoModel", "game/Providers" }
+    return { "game/Config", "game/Main", "game/DemoLayer", "game/Login", "game/DemoWidgets", "game/PlatformUtil", "game/DemoModel", "game/Providers", "game/AccountPage" }
 end
 
 function Update(dt, unscaledDt)
