@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/AnnounceSystem.h"
 #include "core/Debugger.h"
 #include "core/GameConfig.h"
 #include "platform/sdks/Attribution.h"
@@ -18,8 +19,11 @@ void ISDKManagerBridge::trackEvent(const std::string& eventToken, const std::str
 }
 
 void ISDKManagerBridge::RequestCommonConfig(std::function<void(const nlohmann::json&)> answer) {
-    Debugger::Log("RequestCommonConfig: no announcement system");
-    if (answer) answer(nlohmann::json());
+    // The announcement system keeps member order; the pages read plain JSON.
+    ::AnnounceSystem::Shared().RequestCommonConfig(
+        [answer = std::move(answer)](const ::AnnounceSystem::Json& reply) {
+            if (answer) answer(nlohmann::json::parse(reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+        });
 }
 
 namespace {

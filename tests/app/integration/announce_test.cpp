@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "AccountServicePeer.h"
+#include "account/AccountServicePeer.h"
 #include "account/AnnounceSystem.h"
 #include "account/SDKConfig.h"
 #include "account/VossaHTTP.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AccountServicePeer.h"
+#include "account/AccountServicePeer.h"
 #include "account/SDKConfig.h"
 #include "account/SDKCore.h"
 #include "account/VossaHTTP.h"
