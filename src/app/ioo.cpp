@@ -2,6 +2,7 @@
 
 #include "content/BundleManager.h"
 #include "content/DownloadManager.h"
+#include "content/DownloadZipManager.h"
 #include "content/ResManager.h"
 #include "app/GameManager.h"
 #include "app/PlatformAdapter.h"
@@ -25,6 +26,7 @@ engine::Ref<Net::NetworkManager> networkManagerRef;
 engine::Ref<Manager::UIManager> uiManagerRef;
 engine::Ref<Manager::SDKManager> sdkManagerRef;
 engine::Ref<Manager::MusicManager> musicManagerRef;
+engine::Ref<Manager::DownloadZipManager> downloadZipManagerRef;
 engine::Ref<::PlatformAdapter> platformAdapterRef;
 engine::Ref<toolkit::UIFont> globalFontRef;
 }  // namespace
@@ -40,6 +42,7 @@ Net::NetworkManager* ioo::networkManager() { return ManagerLookup::Find(networkM
 Manager::UIManager* ioo::uiManager() { return ManagerLookup::Find(uiManagerRef); }
 Manager::SDKManager* ioo::sdkManager() { return ManagerLookup::Find(sdkManagerRef); }
 Manager::MusicManager* ioo::musicManager() { return ManagerLookup::Find(musicManagerRef); }
+Manager::DownloadZipManager* ioo::downloadZipManager() { return ManagerLookup::Find(downloadZipManagerRef); }
 
 ::PlatformAdapter* ioo::platformAdapter() {
     if (platformAdapterRef && !platformAdapterRef->IsPendingDestroy()) return platformAdapterRef.get();
@@ -72,6 +75,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("uiManager", &ioo::uiManager)
         .StaticReadOnly("sdkManager", &ioo::sdkManager)
         .StaticReadOnly("musicManager", &ioo::musicManager)
+        .StaticReadOnly("downloadZipManager", &ioo::downloadZipManager)
         .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
         .StaticReadOnly("globalFont", &ioo::globalFont)
         .StaticReadOnly("luaMgr", &ioo::luaMgr);

@@ -18,6 +18,7 @@ class ResManager;
 class UIManager;
 class SDKManager;
 class MusicManager;
+class DownloadZipManager;
 }  // namespace Com::Vossa::Framework::Manager
 namespace Com::Vossa::Framework::Net {
 class NetworkManager;
@@ -45,6 +46,7 @@ public:
     static Manager::UIManager* uiManager();
     static Manager::SDKManager* sdkManager();
     static Manager::MusicManager* musicManager();
+    static Manager::DownloadZipManager* downloadZipManager();
     // On its own object "PlatformAdapter"; the scripts see it as a plain component.
     static ::PlatformAdapter* platformAdapter();
     // The UI font Const::GlobalFont, loaded once through the resource manager and loaded again

@@ -15,6 +15,7 @@
 #include "ui/UILoopScrollView.h"
 #include "ui/TestDownload.h"
 #include "ui/UIManager.h"
+#include "ui/ZipSceneCtrl.h"
 
 namespace Com::Vossa::Framework::UI {
 
@@ -52,6 +53,7 @@ void RegisterTypes() {
         Register<::PlaySoundEx>("PlaySoundEx");
         Register<::BezierManager>("BezierManager");
         Register<::TestBlocker>("TestBlocker");
+        Register<::ZipSceneCtrl>("ZipSceneCtrl");
 #if VOSSA_DEVELOPER_PANELS
         Register<::TestDownload>("TestDownload");
 #endif
