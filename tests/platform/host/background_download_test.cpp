@@ -1,0 +1,124 @@
+// The host's background download service against a real nginx: downloads on its own worker,
+// records that outlive the process (Restart reads them as a new process would), and injected
+// failures and stuck states.
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "platform/host/BackgroundDownloadService.h"
+#include "platform/host/HostTest.h"
+#include "support/Files.h"
+#include "support/NginxServer.h"
+
+namespace {
+
+using host::BackgroundDownloadService;
+using host::Boxed;
+using host::ResultType;
+using testsupport::NginxServer;
+namespace fs = std::filesystem;
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(gen() & 0xff);
+    return out;
+}
+
+class BackgroundDownload : public hosttest::HostTest {
+protected:
+    void SetUp() override {
+        if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+        HostTest::SetUp();
+        Service().Reset();
+        serverRoot_ = root_ / "server";
+        body_ = RandomBytes(3 << 20, 5);
+        testsupport::Put(serverRoot_ / "pack.zip", body_);
+    }
+    void TearDown() override {
+        if (serverRoot_.empty()) return;
+        Service().Reset();
+        nginx_.reset();
+        HostTest::TearDown();
+    }
+    static BackgroundDownloadService& Service() { return BackgroundDownloadService::Instance(); }
+    void Serve(const std::string& directives = {}) { nginx_ = std::make_unique<NginxServer>(NginxServer::Options{serverRoot_, directives}); }
+
+    std::optional<Boxed> Call(const char* method, std::vector<Boxed> args, ResultType type) {
+        return Service().CallStatic(activity(), method, args, type);
+    }
+    std::int64_t Download(const std::string& url, const fs::path& to) {
+        return Call("download", {url, to.string(), "Game", "downloading"}, ResultType::Int64)->AsLong();
+    }
+    int State(std::int64_t id) { return Call("getDownloadState", {Boxed::Long(id)}, ResultType::Int32)->AsInt(); }
+    std::int64_t Bytes(std::int64_t id) { return Call("getDownloadedBytes", {Boxed::Long(id)}, ResultType::Int64)->AsLong(); }
+    float Progress(std::int64_t id) { return std::stof(Call("getDownloadProgress", {Boxed::Long(id)}, ResultType::String)->AsString()); }
+    static bool WaitFor(const std::function<bool()>& pred, double seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    fs::path serverRoot_;
+    std::string body_;
+    std::unique_ptr<NginxServer> nginx_;
+};
+
+TEST_F(BackgroundDownload, DownloadsOnItsOwnWithoutAnyFrameAndReportsSuccess) {
+    Serve();
+    const fs::path target = root_ / "zips" / "pack.zip";
+    const std::int64_t id = Download(nginx_->Url("/pack.zip"), target);
+    EXPECT_GE(id, 0);
+    ASSERT_TRUE(WaitFor([&] { return State(id) == BackgroundDownloadService::Successful; }));
+    EXPECT_EQ(testsupport::Slurp(target), body_);
+    EXPECT_EQ(Bytes(id), static_cast<std::int64_t>(body_.size()));
+    EXPECT_FLOAT_EQ(Progress(id), 1.0f);
+    EXPECT_EQ(Call("getDownloadOperation", {nginx_->Url("/pack.zip")}, ResultType::Int64)->AsLong(), id);
+    EXPECT_EQ(Call("getDownloadOperation", {nginx_->Url("/other.zip")}, ResultType::Int64)->AsLong(), -1);
+}
+
+// A new process finds the record and goes on from the file's length; the result is the source.
+TEST_F(BackgroundDownload, ARestartMidDownloadResumesTheRecordFromTheFilesLength) {
+    Serve("limit_rate 1m;");
+    const fs::path target = root_ / "zips" / "pack.zip";
+    const std::string url = nginx_->Url("/pack.zip");
+    const std::int64_t id = Download(url, target);
+    ASSERT_TRUE(WaitFor([&] { return Bytes(id) > 512 * 1024; }));
+    Service().Restart();
+    const auto held = fs::file_size(target);
+    ASSERT_LT(held, body_.size());
+    EXPECT_EQ(testsupport::Slurp(target), body_.substr(0, held));
+    EXPECT_EQ(Call("getDownloadOperation", {url}, ResultType::Int64)->AsLong(), id);
+    ASSERT_TRUE(WaitFor([&] { return State(id) == BackgroundDownloadService::Successful; }, 30));
+    EXPECT_EQ(testsupport::Slurp(target), body_);
+    const auto log = nginx_->SettledAccessLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].status, 206);
+    EXPECT_LE(log[1].bytes, body_.size() - held);
+}
+
+TEST_F(BackgroundDownload, InjectedFailuresAndStuckStatesAreWhatTheCallerSees) {
+    Serve();
+    Service().SetFailing(true);
+    const std::int64_t failed = Download(nginx_->Url("/pack.zip"), root_ / "a.zip");
+    ASSERT_TRUE(WaitFor([&] { return State(failed) == BackgroundDownloadService::Failed; }));
+    Service().SetFailing(false);
+    // A missing file fails too, and writes no error page into the target.
+    const std::int64_t missing = Download(nginx_->Url("/none.zip"), root_ / "b.zip");
+    ASSERT_TRUE(WaitFor([&] { return State(missing) == BackgroundDownloadService::Failed; }));
+    EXPECT_EQ(fs::file_size(root_ / "b.zip"), 0u);
+
+    Service().SetStuck(true);
+    const std::int64_t stuck = Download(nginx_->Url("/pack.zip"), root_ / "c.zip");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(State(stuck), BackgroundDownloadService::Pending);
+    EXPECT_EQ(Bytes(stuck), 0);
+    Call("cancelDownload", {Boxed::Long(stuck)}, ResultType::Void);
+    EXPECT_EQ(Call("getDownloadOperation", {nginx_->Url("/pack.zip")}, ResultType::Int64)->AsLong(), failed);
+    EXPECT_THROW(Call("noSuchMethod", {}, ResultType::Void), host::HostError);
+}
+
+}  // namespace
