@@ -15,6 +15,7 @@
 #include "core/Platform.h"
 #include "core/UnzipJob.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/TypeBuilder.h"
 
 namespace Com::Vossa::Framework::Manager {
@@ -140,7 +141,8 @@ void DownloadZipManager::clear() {
         if (!self) return;
         if (auto* bundles = ManagerLookup::Find<BundleManager>()) bundles->Init();
         if (auto* downloads = ManagerLookup::Find<DownloadManager>()) downloads->Init();
-        LocalizationManager::Instance().Init();
+        // The pack may bring a new language table; one the scripts never loaded stays theirs to load.
+        if (!LocalizationManager::languageDict().empty()) LocalizationManager::Instance().Init();
         if (auto* res = ManagerLookup::Find<ResManager>()) res->Init();
         if (IZipScreen* screen = self->Screen()) screen->DestroyManual();
         self->running_ = false;
@@ -167,6 +169,7 @@ void DownloadZipManager::OnApplicationFocus(bool focused) {
 void DownloadZipManager::Bind(engine::TypeBuilder<DownloadZipManager>& b) {
     using M = DownloadZipManager;
     b.Base<engine::Component>()
+        .AsComponent()
         .Property("zipFileName", &M::ZipFileName, &M::SetZipFileName)
         .Property("zipFileMD5Name", &M::ZipFileMD5Name, &M::SetZipFileMD5Name)
         .Property("ifCheckZipFileMd5", &M::IfCheckZipFileMd5, &M::SetIfCheckZipFileMd5)

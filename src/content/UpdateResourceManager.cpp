@@ -390,6 +390,7 @@ void cdnUrlResourceManager::OnDestroy() {
 void cdnUrlResourceManager::Bind(engine::TypeBuilder<cdnUrlResourceManager>& b) {
     using C = cdnUrlResourceManager;
     b.Base<engine::Component>()
+        .AsComponent()
         .StaticReadOnly("Instance", &C::Instance)
         .StaticMethod("checkUpdateZip", &C::checkUpdateZip)
         .Method("Init", &C::Init);

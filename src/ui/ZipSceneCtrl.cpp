@@ -36,6 +36,7 @@ void ZipSceneCtrl::DestroyManual() { engine::Destroy(gameObject()); }
 void ZipSceneCtrl::Bind(engine::TypeBuilder<ZipSceneCtrl>& b) {
     using Z = ZipSceneCtrl;
     b.Base<engine::Component>()
+        .AsComponent()
         .Method("Init", &Z::Init)
         .Method("Play", &Z::Play)
         .Method("refreshDownloadUpdateView", &Z::refreshDownloadUpdateView)
