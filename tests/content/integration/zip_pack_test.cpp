@@ -3,6 +3,7 @@
 #include "content/DownloadZipManager.h"
 #include "content/ZipPackFixture.h"
 #include "core/UnzipJob.h"
+#include "support/HttpPeer.h"
 
 using namespace zippacktest;
 using Com::Vossa::Framework::Manager::DownloadZipManager;
@@ -284,6 +285,21 @@ TEST_F(FirstRunPack, AFailedWriteShowsTheStorageBoxAndOkStartsOver) {
     ui_->Confirm();
     ASSERT_TRUE(StepUntil([&] { return Done(); }, 30));
     ExpectUnpacked();
+}
+
+// A server that sends part of an answer and then nothing: the request ends as a network error
+// after the stall time-out instead of holding the flow for as long as the server keeps quiet.
+TEST_F(FirstRunPack, AStalledConnectionTimesOutAsANetworkError) {
+    testsupport::HttpPeer peer;
+    ASSERT_TRUE(peer.running());
+    Manager().stallTimeoutSeconds = 1;
+    // The flow asks for "<base>android/<name>": the name lands in the query, which /stall ignores.
+    Manager().StartDownload(peer.Url("/stall?sleep=60&x="), [this](bool ok) { results_.push_back(ok); });
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StepUntil([&] { return Boxed(); }, 10));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(8));
+    EXPECT_EQ(ui_->shown, std::vector<std::string>{"network failed"});
+    EXPECT_FALSE(fs::exists(ZipFolder() / kMd5));
 }
 
 }  // namespace
