@@ -13,6 +13,7 @@
 #include "app/ioo.h"
 #include "sdk/SDKManager.h"
 #include "content/DownloadManager.h"
+#include "content/DownloadZipManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -180,6 +181,18 @@ TEST_F(StartupChain, TheDownloadManagerIsOnTheGameManagerOrOnAnObjectOfItsOwn) {
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->gameObject().name(), "DownloadManager");
     EXPECT_EQ(ioo::downloadManager(), own);
+}
+
+TEST_F(StartupChain, TheFirstRunPackManagerIsAddedInitialisedAndFoundThroughIoo) {
+    using Com::Vossa::Framework::Manager::DownloadZipManager;
+    ConsoleCapture capture;
+    CreateScene(true);
+    ASSERT_TRUE(StepUntil([&] { return capture.Contains("GameManager.InitLua finished!"); }));
+    EXPECT_FALSE(capture.Contains("DownloadZipManager is not part of this build"));
+    DownloadZipManager* packs = ioo::downloadZipManager();
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(&packs->gameObject(), ioo::manager());
+    EXPECT_EQ(ioo::manager()->GetComponents<DownloadZipManager>().size(), 1u);
 }
 
 TEST_F(StartupChain, ConfigurationWaitTimesOutAfterTwoSecondsAndALateAnswerStillApplies) {
