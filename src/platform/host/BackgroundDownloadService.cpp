@@ -48,6 +48,7 @@ struct BackgroundDownloadService::Impl {
     bool loaded = false;
     std::atomic<bool> failing{false};
     std::atomic<bool> stuck{false};
+    std::atomic<bool> refusing{false};
     std::atomic<std::int64_t> rate{0};
     std::vector<std::string> notifications;
     std::vector<std::string> notificationTexts;  // ok title, fail title, ok description, fail description
@@ -250,6 +251,7 @@ std::optional<Boxed> BackgroundDownloadService::CallStatic(Activity&, std::strin
     m.Load();
     if (method == "download") {
         want(4);
+        if (m.refusing) return std::nullopt;
         auto d = std::make_shared<Impl::Download>();
         d->id = m.nextId++;
         d->url = args[0].AsString();
@@ -305,6 +307,7 @@ std::optional<Boxed> BackgroundDownloadService::CallStatic(Activity&, std::strin
 
 void BackgroundDownloadService::SetFailing(bool on) { impl_->failing = on; }
 void BackgroundDownloadService::SetStuck(bool on) { impl_->stuck = on; }
+void BackgroundDownloadService::SetRefusing(bool on) { impl_->refusing = on; }
 void BackgroundDownloadService::SetRateLimit(std::int64_t bytesPerSecond) { impl_->rate = bytesPerSecond; }
 
 void BackgroundDownloadService::Restart() {
@@ -323,6 +326,7 @@ void BackgroundDownloadService::Reset() {
     impl_->nextId = 1;
     impl_->failing = false;
     impl_->stuck = false;
+    impl_->refusing = false;
     impl_->rate = 0;
     impl_->notifications.clear();
     std::error_code ec;

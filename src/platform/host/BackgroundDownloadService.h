@@ -50,6 +50,8 @@ public:
     void SetFailing(bool on);
     // Downloads stay pending and never start until turned off.
     void SetStuck(bool on);
+    // "download" answers nothing (no id), as a service that cannot take a download.
+    void SetRefusing(bool on);
     // Limits each download to this many bytes per second (0: no limit).
     void SetRateLimit(std::int64_t bytesPerSecond);
     // As a new process: the workers go (their files stay as they are), the records are read again.

@@ -107,6 +107,7 @@ TEST_F(WholePack, ACheckWhileOneRunsHearsNothing) {
 TEST_F(WholePack, AProcessRestartMidDownloadReusesTheServicesDownload) {
     Service().SetRateLimit(1 << 20);
     Serve();
+    // Not a duplicate of this pack: the reuse must not count it.
     WriteFile(ZipFolder() / "small_android.zip", "the first-run pack stays where it is");
     Check();
     const fs::path partial = ZipFolder() / kZip;
@@ -150,6 +151,21 @@ TEST_F(WholePack, AServiceFailureSwitchesToTheEngineRequestForGoodAfterOk) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events.front(), "ZIP_UPDATE_SUCCEED");
     EXPECT_EQ(events.back(), "ZIP_SUCCEED");
+}
+
+// A service that takes no download would be waited for for ever: it counts as a failed one.
+TEST_F(WholePack, AServiceThatGivesNoDownloadCountsAsAServiceFailure) {
+    Service().SetRefusing(true);
+    Serve();
+    Check();
+    ASSERT_TRUE(StepUntil([&] { return Boxed(); }, 20));
+    EXPECT_EQ(ui_->shown, std::vector<std::string>{"network failed"});
+    EXPECT_FALSE(Worker()->WaitingForService());
+    ui_->Confirm();
+    ASSERT_TRUE(StepUntil([&] { return Done() || Boxed(); }, 30));
+    EXPECT_EQ(ui_->shown.size(), 1u);
+    ExpectUnpacked();
+    EXPECT_EQ(Flag("bgDownloadHasFailed"), 1);
 }
 
 TEST_F(WholePack, AChangedFingerprintWaitsForOkBeforeThePartialPackGoes) {

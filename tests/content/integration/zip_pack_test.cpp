@@ -241,6 +241,23 @@ TEST_F(FirstRunPack, ATruncatedPackGivesUpAtOnceAndOkFetchesBothFilesAgain) {
     ExpectUnpacked();
 }
 
+// An entry that would land outside the update folder fails the unpack with nothing written; the
+// failure counts like any other that is not -66: six more tries, then the box.
+TEST_F(FirstRunPack, APackWithAnEscapingEntryIsRefusedAndNothingLandsOutsideTheUpdateFolder) {
+    const fs::path evil = root_ / "evil.zip";
+    const std::string py = "import zipfile; z = zipfile.ZipFile('" + evil.string() + "', 'w'); z.writestr('ok.txt', 'ok');"
+                           " z.writestr('../escaped.txt', 'out'); z.close()";
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + py + "\"").c_str()), 0);
+    Publish(kZip, kMd5, ReadFile(evil));
+    Serve();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Boxed(); }, 30));
+    EXPECT_EQ(ui_->shown, std::vector<std::string>{"unzip failed, " + std::to_string(Com::Vossa::Framework::Utils::UnzipJob::kUnsafeEntry)});
+    EXPECT_FALSE(fs::exists(UpdateFolder().parent_path() / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(UpdateFolder() / "ok.txt"));
+    EXPECT_EQ(Flag("unzipSmallZipFinished"), 0);
+}
+
 TEST_F(FirstRunPack, TheFlagSetWithThePackGoneAsksToDownloadAgain) {
     Serve();
     SetFlag("updateSmallZipFinished", 1);
