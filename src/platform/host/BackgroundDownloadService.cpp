@@ -69,7 +69,13 @@ struct BackgroundDownloadService::Impl {
         bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ok = fsync(fd) == 0 && ok;
         close(fd);
-        if (ok) std::rename(temp.c_str(), path.c_str());
+        if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) return;
+        // The new name survives a power loss only once the folder is synced.
+        const int dir = open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
     }
 
     // Under mutex: reads the records once per "process" and resumes what was unfinished.

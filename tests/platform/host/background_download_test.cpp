@@ -3,6 +3,7 @@
 // failures and stuck states.
 #include <chrono>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "platform/host/BackgroundDownloadService.h"
@@ -119,6 +120,67 @@ TEST_F(BackgroundDownload, InjectedFailuresAndStuckStatesAreWhatTheCallerSees) {
     Call("cancelDownload", {Boxed::Long(stuck)}, ResultType::Void);
     EXPECT_EQ(Call("getDownloadOperation", {nginx_->Url("/pack.zip")}, ResultType::Int64)->AsLong(), failed);
     EXPECT_THROW(Call("noSuchMethod", {}, ResultType::Void), host::HostError);
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::NginxServer;
+
+std::string EnvValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+class BackgroundDownloadRecords : public hosttest::HostTest {};
+
+// Seen from outside the process: every write of the record file syncs the new file before it
+// takes the record's name, and syncs the folder after.
+TEST_F(BackgroundDownloadRecords, EachRecordIsSyncedBeforeItsRenameAndTheFolderAfter) {
+    if (!EnvValue("VOSSA_BGDOWNLOAD_CHILD").empty()) {
+        ResetEngine({.dataFolder = EnvValue("VOSSA_BGDOWNLOAD_DATA")});
+        auto& service = BackgroundDownloadService::Instance();
+        service.Reset();
+        const auto id = service.CallStatic(activity(), "download", {EnvValue("VOSSA_BGDOWNLOAD_URL"), EnvValue("VOSSA_BGDOWNLOAD_DATA") + "/p.zip", "t", "d"},
+                                           ResultType::Int64)->AsLong();
+        for (int i = 0; i < 2000; ++i) {
+            if (service.CallStatic(activity(), "getDownloadState", {Boxed::Long(id)}, ResultType::Int32)->AsInt() == BackgroundDownloadService::Successful)
+                std::_Exit(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::_Exit(3);
+    }
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    const fs::path server = root_ / "server", data = root_ / "child-data", trace = root_ / "trace.txt";
+    testsupport::Put(server / "p.zip", std::string(300000, 'p'));
+    fs::create_directories(data);
+    NginxServer nginx({server, {}});
+    const std::string cmd = "VOSSA_BGDOWNLOAD_CHILD=1 VOSSA_BGDOWNLOAD_DATA=" + data.string() + " VOSSA_BGDOWNLOAD_URL=" + nginx.Url("/p.zip") +
+                            " /usr/bin/strace -f -qq -y -o " + trace.string() + " -e trace=fsync,rename,renameat,renameat2 " +
+                            fs::read_symlink("/proc/self/exe").string() +
+                            " --gtest_filter=BackgroundDownloadRecords.EachRecordIsSyncedBeforeItsRenameAndTheFolderAfter > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(testsupport::Slurp(data / "p.zip"), std::string(300000, 'p'));
+    std::istringstream lines(testsupport::Slurp(trace));
+    const std::string record = (data / "bgdownloads.json").string();
+    int renames = 0;
+    bool tempSynced = false, awaitingFolderSync = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("fsync(") != std::string::npos && line.find(record + ".tmp>") != std::string::npos) tempSynced = true;
+        if (line.find("fsync(") != std::string::npos && line.find("<" + data.string() + ">") != std::string::npos) awaitingFolderSync = false;
+        if (line.find("rename") != std::string::npos && line.find(record + ".tmp\"") != std::string::npos) {
+            EXPECT_TRUE(tempSynced) << line;
+            EXPECT_FALSE(awaitingFolderSync) << "the folder was not synced after the previous rename";
+            tempSynced = false;
+            awaitingFolderSync = true;
+            ++renames;
+        }
+    }
+    EXPECT_FALSE(awaitingFolderSync) << "the folder was not synced after the last rename";
+    // Written when the download starts, runs and ends.
+    EXPECT_GE(renames, 2);
 }
 
 }  // namespace
