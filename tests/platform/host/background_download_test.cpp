@@ -133,7 +133,19 @@ std::string EnvValue(const char* name) {
     return v ? v : "";
 }
 
-class BackgroundDownloadRecords : public hosttest::HostTest {};
+class BackgroundDownloadRecords : public hosttest::HostTest {
+protected:
+    // A child's end: 0 once the download has succeeded, 3 when it does not within 20 s.
+    [[noreturn]] void ExitWhenDone(std::int64_t id) {
+        for (int i = 0; id >= 0 && i < 4000; ++i) {
+            if (BackgroundDownloadService::Instance().CallStatic(activity(), "getDownloadState", {Boxed::Long(id)}, ResultType::Int32)->AsInt() ==
+                BackgroundDownloadService::Successful)
+                std::_Exit(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::_Exit(3);
+    }
+};
 
 // Seen from outside the process: every write of the record file syncs the new file before it
 // takes the record's name, and syncs the folder after.
@@ -144,12 +156,7 @@ TEST_F(BackgroundDownloadRecords, EachRecordIsSyncedBeforeItsRenameAndTheFolderA
         service.Reset();
         const auto id = service.CallStatic(activity(), "download", {EnvValue("VOSSA_BGDOWNLOAD_URL"), EnvValue("VOSSA_BGDOWNLOAD_DATA") + "/p.zip", "t", "d"},
                                            ResultType::Int64)->AsLong();
-        for (int i = 0; i < 2000; ++i) {
-            if (service.CallStatic(activity(), "getDownloadState", {Boxed::Long(id)}, ResultType::Int32)->AsInt() == BackgroundDownloadService::Successful)
-                std::_Exit(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        std::_Exit(3);
+        ExitWhenDone(id);
     }
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
     if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
@@ -181,6 +188,49 @@ TEST_F(BackgroundDownloadRecords, EachRecordIsSyncedBeforeItsRenameAndTheFolderA
     EXPECT_FALSE(awaitingFolderSync) << "the folder was not synced after the last rename";
     // Written when the download starts, runs and ends.
     EXPECT_GE(renames, 2);
+}
+
+// A real restart: the first process is killed at its fifth write into the file; the next one
+// finds the record when it first asks the service and finishes the download from the file's length.
+TEST_F(BackgroundDownloadRecords, ADownloadKilledWithItsProcessIsFinishedByTheNextProcess) {
+    const std::string role = EnvValue("VOSSA_BGKILL_ROLE");
+    if (!role.empty()) {
+        ResetEngine({.dataFolder = EnvValue("VOSSA_BGDOWNLOAD_DATA")});
+        auto& service = BackgroundDownloadService::Instance();
+        const std::string url = EnvValue("VOSSA_BGDOWNLOAD_URL");
+        std::int64_t id = -1;
+        if (role == "first") {
+            service.SetRateLimit(512 * 1024);
+            id = service.CallStatic(activity(), "download", {url, EnvValue("VOSSA_BGDOWNLOAD_DATA") + "/p.zip", "t", "d"}, ResultType::Int64)->AsLong();
+        } else {
+            id = service.CallStatic(activity(), "getDownloadOperation", {url}, ResultType::Int64)->AsLong();
+        }
+        ExitWhenDone(id);
+    }
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    const fs::path server = root_ / "server", data = root_ / "child-data";
+    std::string body(2 << 20, '\0');
+    for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<char>((k * 131) ^ (k >> 9));
+    testsupport::Put(server / "p.zip", body);
+    fs::create_directories(data);
+    NginxServer nginx({server, {}});
+    const std::string env = "VOSSA_BGDOWNLOAD_DATA=" + data.string() + " VOSSA_BGDOWNLOAD_URL=" + nginx.Url("/p.zip") + " ";
+    const std::string self = fs::read_symlink("/proc/self/exe").string() +
+                             " --gtest_filter=BackgroundDownloadRecords.ADownloadKilledWithItsProcessIsFinishedByTheNextProcess > /dev/null 2>&1";
+    const int killed = std::system((env + "VOSSA_BGKILL_ROLE=first /usr/bin/strace -f -qq -o /dev/null -P " + (data / "p.zip").string() +
+                                    " -e trace=write -e inject=write:signal=SIGKILL:when=5 " + self).c_str());
+    ASSERT_NE(killed, 0) << "the first process ended before its kill";
+    const std::string held = testsupport::Slurp(data / "p.zip");
+    ASSERT_GT(held.size(), 0u);
+    ASSERT_LT(held.size(), body.size());
+    EXPECT_EQ(held, body.substr(0, held.size()));
+    ASSERT_EQ(std::system((env + "VOSSA_BGKILL_ROLE=next " + self).c_str()), 0);
+    EXPECT_EQ(testsupport::Slurp(data / "p.zip"), body);
+    const auto log = nginx.SettledAccessLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].status, 206);
+    EXPECT_EQ(log[1].bytes, body.size() - held.size());
 }
 
 }  // namespace
