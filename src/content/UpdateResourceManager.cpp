@@ -189,7 +189,6 @@ void updateResourceManager::OnServiceFailed() {
 
 void updateResourceManager::checkUpdateProgress(int errorCode, const std::string& fileName) {
     if (errorCode == MemoryOver) {
-        ClearNativeDownloadingRecords();
         StopForMemory();
         return;
     }

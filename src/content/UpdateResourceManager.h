@@ -54,6 +54,7 @@ protected:
     void OnUnzipResult(int result) override;
     void OnUnzipFailedTry(int result) override;
     bool ConfirmChangedFingerprint() override;
+    void DropServiceRecord() override { ClearNativeDownloadingRecords(); }
     void ShowDownloadView(const ViewNumbers& view) override;
     void ShowUnzipProgress(float progress) override;
     void UpdateDownloadView() override;

@@ -370,6 +370,7 @@ bool ZipPackFlow::checkZipChangeByMd5New() {
 
 void ZipPackFlow::StopForMemory() {
     SetFlag(FetchedFlag(), 0);
+    DropServiceRecord();
     AbortDownload();
     CreateDownLoadMsgBox(update_unzip_memory_out, [this] {
         ClearUpdateFolder();
@@ -464,6 +465,7 @@ void ZipPackFlow::CountUnzipFailure(int result) {
         return;
     }
     unzipTryCount = 0;
+    DropServiceRecord();
     Debugger::Log("[UNZIP]unzip retry time reach limit or zip file is invalid，try to delete zip file");
     ClearZipAndMd5File();
     SetFlag(FetchedFlag(), 0);

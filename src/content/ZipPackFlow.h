@@ -168,6 +168,8 @@ protected:
     void CheckStorageAttemptDownloadZip();
     // The storage refusal and the write failure: flag 0, everything stopped, the box.
     void StopForMemory();
+    // What a failure also lets go of (the whole pack's held service record).
+    virtual void DropServiceRecord() {}
     void DownloadMD5FileAgain();
     void DownloadZipAgain(const std::string& text);
     void MarkFetched(const std::string& fileName) { wwwSuc[fileName] = true; }
