@@ -49,6 +49,7 @@ missing=()
 grep -q "GameManager.InitLua finished!" "$log" || missing+=("boot")
 grep -q "demo: game server replied to" "$log" || missing+=("game-server echo")
 grep -q "demo: signed in as a guest, account id" "$log" || missing+=("guest sign-in")
+grep -Eq "demo: first-run pack (unpacked|already unpacked)" "$log" || missing+=("first-run pack")
 files=$(sed -n 's/.*demo: update check: \([0-9][0-9]*\) file(s).*/\1/p' "$log" | tail -1)
 if grep -q "demo: update finished" "$log"; then
   applied="${files:-0} update files applied"

@@ -35,4 +35,13 @@ void PackApp(const std::string& app, const std::string& out, const ListOptions& 
 // update APP DIR: the same and APP/Update/, for a content server.
 void PackUpdate(const std::string& app, const std::string& out, const ListOptions& list);
 
+// zippack SOURCE DIR [--whole] [--tag T]: every file below SOURCE zipped into
+// DIR/android/<pack>.zip with its fingerprint file "<fingerprint>,<size>" beside it.
+struct ZipPackNames {
+    std::string zip;
+    std::string md5;
+};
+ZipPackNames ZipPackFiles(bool whole, const std::string& tag);
+void ZipPack(const std::string& source, const std::string& dir, bool whole, const std::string& tag);
+
 }  // namespace bundletool

@@ -65,6 +65,11 @@ constexpr const char* kUsage =
     "      by path), with the file list and signature. Serve DIR as it is; the scripts set its\n"
     "      URL as UpdateManager's UpdateUri.\n"
     "\n"
+    "  zippack SOURCE DIR [--whole] [--tag T]\n"
+    "      A zip pack of every file below SOURCE, with its fingerprint file, where the pack\n"
+    "      flows fetch them: DIR/android/small_android[_T].zip and small_androidzip[_T].md5 (the\n"
+    "      first-run pack), or android[_T].zip and androidzip[_T].md5 with --whole.\n"
+    "\n"
     "  --help\n"
     "      This text.\n";
 
@@ -132,6 +137,16 @@ int main(int argc, char** argv) {
             if (!AppOptions(rest, app ? 1 : 2, app, out, list, why)) return Usage(command + ": " + why);
             if (app) bundletool::PackApp(rest[0], out, list);
             else bundletool::PackUpdate(rest[0], out, list);
+        } else if (command == "zippack") {
+            if (rest.size() < 2) return Usage("zippack needs SOURCE and DIR");
+            bool whole = false;
+            std::string tag;
+            for (std::size_t i = 2; i < rest.size(); ++i) {
+                if (rest[i] == "--whole") whole = true;
+                else if (rest[i] == "--tag" && i + 1 < rest.size()) tag = rest[++i];
+                else return Usage("zippack: unknown argument '" + rest[i] + "'");
+            }
+            bundletool::ZipPack(rest[0], rest[1], whole, tag);
         } else {
             return Usage("unknown command '" + command + "'");
         }

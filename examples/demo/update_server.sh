@@ -15,6 +15,8 @@ case $action in
 start)
   mkdir -p "$dir/content" "$dir/nginx"
   "$tool" update examples/demo "$dir/content" > /dev/null
+  # The first-run pack beside it, in content/android/.
+  "$tool" zippack examples/demo/FirstRun "$dir/content" > /dev/null
   if [[ ! -x /usr/sbin/nginx ]]; then
     echo "file://$dir/content/" > "$dir/url"
     exit 0

@@ -21,6 +21,8 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Resources.h"
+#include "ui/ZipSceneCtrl.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Time.h"
@@ -247,6 +249,23 @@ void GameManager::OnUpdateManagerReady() {
     InitManagers();
     AdaptAspectRatio();
     InitLua("GameManager.OnInitOK");
+}
+
+ZipSceneCtrl* GameManager::CreateUpdateZipPanel() {
+    const std::string tag = LanguageTag();
+    const std::string path = tag.empty() ? "Prefabs/ZipSceneCtrl" : "Prefabs/ZipSceneCtrl_" + tag;
+    engine::Prefab* prefab = engine::Resources::LoadPrefab(path);
+    engine::GameObject* go = prefab ? engine::Instantiate(*prefab, "GUI") : nullptr;
+    ZipSceneCtrl* ctrl = go ? go->GetComponent<ZipSceneCtrl>() : nullptr;
+    if (!ctrl) {
+        Debugger::LogWarning("CreateUpdateZipPanel: no download screen in " + path);
+        if (go) engine::Destroy(*go);
+        return nullptr;
+    }
+    go->set_name("ZipSceneCtrl");
+    go->transform().localScale = {1, 1, 1};
+    ctrl->Init();
+    return ctrl;
 }
 
 void GameManager::InitManagers() {

@@ -13,6 +13,8 @@
 #include "platform/engine/Variant.h"
 #include "platform/sdks/Attribution.h"
 
+class ZipSceneCtrl;
+
 namespace engine {
 template <class T>
 class TypeBuilder;
@@ -99,6 +101,8 @@ public:
     void ReloadLangType();
     void QuitApp();
     void DelayCall(std::function<void()> func, float delay);
+    // The download screen under "GUI", from "Prefabs/ZipSceneCtrl[_<tag>]"; null without its template.
+    ZipSceneCtrl* CreateUpdateZipPanel();
     void CancelAllCall();
     void TestLaunchSuccess();
 

@@ -6,7 +6,9 @@
 #include "content/BundleManager.h"
 #include "content/BundleUtils.h"
 #include "content/ResManager.h"
+#include "content/ZipPackUi.h"
 #include "core/ContentAccess.h"
+#include "core/Debugger.h"
 #include "core/GameHost.h"
 #include "core/ManagerLookup.h"
 #include "core/Presentation.h"
@@ -14,7 +16,9 @@
 #include "platform/toolkit/UIDrawCall.h"
 #include "platform/toolkit/UIRoot.h"
 #include "platform/toolkit/UITexture.h"
+#include "ui/MsgBox.h"
 #include "ui/UIManager.h"
+#include "ui/ZipSceneCtrl.h"
 
 namespace Com::Vossa::Framework::App {
 
@@ -134,6 +138,40 @@ public:
     }
 };
 
+// The pack flows' boxes and download screen. Their boxes have only OK: closing one any other way
+// (the back key) counts as OK, so the flow never waits on a box that is gone.
+class ZipUiSide final : public IZipPackUi {
+public:
+    explicit ZipUiSide(IZipPackUi& fallback) : fallback_(fallback) {}
+
+    bool ShowOkBox(const std::string& content, std::function<void()> onConfirm) override {
+        UIManager* ui = ioo::uiManager();
+        if (!ui) return fallback_.ShowOkBox(content, std::move(onConfirm));
+        ui->CreateMsgBox("Prefabs/CommonPrefabs/MsgBox_Ok.prefab", 1000, [content, onConfirm](engine::GameObject* go) {
+            MsgBox* box = go ? go->GetComponent<MsgBox>() : nullptr;
+            if (!box) {
+                Debugger::LogWarning("the pack's message box could not be made: " + content);
+                return;
+            }
+            box->SetTitle("");
+            box->Init(content, [onConfirm](int32_t) {
+                if (onConfirm) onConfirm();
+            });
+        });
+        return true;
+    }
+    void DestroyAllMsgBox() override {
+        if (UIManager* ui = ioo::uiManager()) ui->DestroyAllMsgBox();
+    }
+    engine::Component* CreateUpdateZipPanel() override {
+        GameManager* gm = ioo::gameManager();
+        return gm ? gm->CreateUpdateZipPanel() : fallback_.CreateUpdateZipPanel();
+    }
+
+private:
+    IZipPackUi& fallback_;
+};
+
 }  // namespace
 
 void InstallPorts() {
@@ -158,6 +196,8 @@ void InstallPorts() {
         },
     });
     ::Vossa::EngineSDK::InstallAccountUI();
+    static ZipUiSide zip(ZipPackUi::Default());
+    ZipPackUi::Install(&zip);
 }
 
 }  // namespace Com::Vossa::Framework::App

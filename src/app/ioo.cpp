@@ -2,6 +2,7 @@
 
 #include "content/BundleManager.h"
 #include "content/DownloadManager.h"
+#include "content/DownloadZipManager.h"
 #include "content/ResManager.h"
 #include "app/GameManager.h"
 #include "app/PlatformAdapter.h"
@@ -31,6 +32,7 @@ engine::Ref<Manager::PlatformUtilManager> platformUtilManagerRef;
 engine::Ref<Manager::MusicManager> musicManagerRef;
 engine::Ref<Manager::TimerManager> timerManagerRef;
 engine::Ref<Manager::VideoManager> videoManagerRef;
+engine::Ref<Manager::DownloadZipManager> downloadZipManagerRef;
 engine::Ref<::PlatformAdapter> platformAdapterRef;
 engine::Ref<toolkit::UIFont> globalFontRef;
 }  // namespace
@@ -49,6 +51,7 @@ Manager::PlatformUtilManager* ioo::platformUtilManager() { return ManagerLookup:
 Manager::MusicManager* ioo::musicManager() { return ManagerLookup::Find(musicManagerRef); }
 Manager::TimerManager* ioo::timerManager() { return ManagerLookup::Find(timerManagerRef); }
 Manager::VideoManager* ioo::videoManager() { return ManagerLookup::Find(videoManagerRef); }
+Manager::DownloadZipManager* ioo::downloadZipManager() { return ManagerLookup::Find(downloadZipManagerRef); }
 
 ::PlatformAdapter* ioo::platformAdapter() {
     if (platformAdapterRef && !platformAdapterRef->IsPendingDestroy()) return platformAdapterRef.get();
@@ -84,6 +87,7 @@ void ioo::Bind(engine::TypeBuilder<ioo>& b) {
         .StaticReadOnly("musicManager", &ioo::musicManager)
         .StaticReadOnly("timerManager", &ioo::timerManager)
         .StaticReadOnly("videoManager", &ioo::videoManager)
+        .StaticReadOnly("downloadZipManager", &ioo::downloadZipManager)
         .StaticReadOnly("platformAdapter", &ioo::platformAdapter)
         .StaticReadOnly("globalFont", &ioo::globalFont)
         .StaticReadOnly("luaMgr", &ioo::luaMgr);

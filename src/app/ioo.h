@@ -21,6 +21,7 @@ class MusicManager;
 class PlatformUtilManager;
 class TimerManager;
 class VideoManager;
+class DownloadZipManager;
 }  // namespace Com::Vossa::Framework::Manager
 namespace Com::Vossa::Framework::Net {
 class NetworkManager;
@@ -52,6 +53,7 @@ public:
     // Start-up adds none: null unless a scene or template put one on "GameManager".
     static Manager::TimerManager* timerManager();
     static Manager::VideoManager* videoManager();
+    static Manager::DownloadZipManager* downloadZipManager();
     // On its own object "PlatformAdapter"; the scripts see it as a plain component.
     static ::PlatformAdapter* platformAdapter();
     // The UI font Const::GlobalFont, loaded once through the resource manager and loaded again

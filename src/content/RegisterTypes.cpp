@@ -5,7 +5,9 @@
 #include "content/BundleManager.h"
 #include "content/BundleUtils.h"
 #include "content/DownloadManager.h"
+#include "content/DownloadZipManager.h"
 #include "content/ResManager.h"
+#include "content/UpdateResourceManager.h"
 #include "content/UpdateManager.h"
 #include "platform/engine/TypeBuilder.h"
 
@@ -21,6 +23,8 @@ void RegisterTypes() {
         Register<Manager::UpdateManager>("Com.Vossa.Framework.Manager.UpdateManager");
         Register<Manager::WebDownloadHandler>("Com.Vossa.Framework.Manager.WebDownloadHandler");
         Register<Manager::DownloadManager>("Com.Vossa.Framework.Manager.DownloadManager");
+        Register<Manager::DownloadZipManager>("Com.Vossa.Framework.Manager.DownloadZipManager");
+        Register<Manager::cdnUrlResourceManager>("Com.Vossa.Framework.Manager.cdnUrlResourceManager");
     });
 }
 

@@ -18,6 +18,7 @@
 #include "ui/UIManager.h"
 #include "ui/model/LAppModelProxy.h"
 #include "ui/VideoManager.h"
+#include "ui/ZipSceneCtrl.h"
 
 namespace Com::Vossa::Framework::UI {
 
@@ -66,6 +67,7 @@ void RegisterTypes() {
         Register<::LAppModelProxy>("LAppModelProxy");
         Register<::Live2dStatic>("Live2dStatic");
         Register<::L2DColorConvertUtil>("L2DColorConvertUtil");
+        Register<::ZipSceneCtrl>("ZipSceneCtrl");
 #if VOSSA_DEVELOPER_PANELS
         Register<::TestDownload>("TestDownload");
 #endif

@@ -20,6 +20,7 @@
 #include "support/ConsoleCapture.h"
 #include "support/Files.h"
 #include "sdk/SDKManager.h"
+#include "content/ZipPackUi.h"
 #include "ui/MsgBox.h"
 
 namespace {
@@ -42,6 +43,7 @@ protected:
         UpdateManager::Instance().Reset();
         AddTemplate("Prefabs/CommonPrefabs/BlackImg.prefab", uitest::LayerTree("BlackImg"));
         AddTemplate("Prefabs/CommonPrefabs/MsgBox_Ok_Cancel.prefab", uitest::MsgBoxTree("MsgBox_Ok_Cancel"));
+        AddTemplate("Prefabs/CommonPrefabs/MsgBox_Ok.prefab", uitest::MsgBoxTree("MsgBox_Ok"));
         Boot();
         Host().DoString(std::string("GlobalString = { check_game_exception = '") + kRepairText + "' }");
     }
@@ -100,6 +102,32 @@ TEST_F(GameManagerApp, AFailedLaunchAsksAndOnOkClearsTheContentAndReloads) {
         engine::Engine::Step();
         engine::Engine::Step();
         EXPECT_EQ(game_->CurrentHost()->name() != hostBefore, c.ok) << "the scripts are reloaded";
+    }
+}
+
+// The packs' boxes have only OK; the back key closes one as OK, so the flow goes on instead of
+// waiting on a box that is gone.
+TEST_F(GameManagerApp, ThePacksBoxConfirmsOnOkAndOnTheBackKey) {
+    const std::pair<const char*, std::function<void(MsgBox&)>> cases[] = {
+        {"ok", [](MsgBox& box) { box.OnOk(); }},
+        {"back key",
+         [](MsgBox&) {
+             Com::Vossa::Framework::Manager::UIManager::PressBackKey();
+             engine::Engine::Step();
+         }},
+    };
+    for (const auto& [name, answer] : cases) {
+        SCOPED_TRACE(name);
+        int confirmed = 0;
+        ASSERT_TRUE(Com::Vossa::Framework::ZipPackUi::Get().ShowOkBox("the pack failed", [&] { ++confirmed; }));
+        for (int i = 0; i < 5 && ui_->MsgBoxCount() == 0; ++i) engine::Engine::Step();
+        ASSERT_EQ(ui_->MsgBoxCount(), 1);
+        engine::GameObject* box = ui_->TopMsgBox();
+        EXPECT_EQ(box->FindChild("lblContent")->GetComponent<toolkit::UILabel>()->text(), "the pack failed");
+        EXPECT_EQ(box->FindChild("lblTitle")->GetComponent<toolkit::UILabel>()->text(), "");
+        answer(*box->GetComponent<MsgBox>());
+        for (int i = 0; i < 30 && ui_->MsgBoxCount() > 0; ++i) engine::Engine::Step();
+        EXPECT_EQ(confirmed, 1);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "core/Platform.h"
 #include "core/PlatformUtilManager.h"
 #include "platform/host/Activity.h"
+#include "content/DownloadZipManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -233,6 +234,18 @@ utils.onSafeAreaChanged = function(s) HEARD[#HEARD + 1] = "safe " .. s end
     engine::Engine::Step();
     EXPECT_EQ(ioo::platformUtilManager(), nullptr);
     EXPECT_EQ(PlatformUtilManager::safeAreaJson, "");
+}
+
+TEST_F(StartupChain, TheFirstRunPackManagerIsAddedInitialisedAndFoundThroughIoo) {
+    using Com::Vossa::Framework::Manager::DownloadZipManager;
+    ConsoleCapture capture;
+    CreateScene(true);
+    ASSERT_TRUE(StepUntil([&] { return capture.Contains("GameManager.InitLua finished!"); }));
+    EXPECT_FALSE(capture.Contains("DownloadZipManager is not part of this build"));
+    DownloadZipManager* packs = ioo::downloadZipManager();
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(&packs->gameObject(), ioo::manager());
+    EXPECT_EQ(ioo::manager()->GetComponents<DownloadZipManager>().size(), 1u);
 }
 
 TEST_F(StartupChain, ConfigurationWaitTimesOutAfterTwoSecondsAndALateAnswerStillApplies) {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -28,12 +29,13 @@ constexpr long kMaxRedirects = 8;
 namespace detail {
 
 struct TransferEvent {
-    enum class Kind { Length, Data, Done } kind;
+    enum class Kind { Headers, Length, Data, Done } kind;
     std::vector<std::uint8_t> bytes;  // Data
     std::uint64_t length = 0;         // Length
     long status = 0;                  // Data, Done
     CURLcode code = CURLE_OK;         // Done
     std::string errorText;            // Done
+    std::vector<std::pair<std::string, std::string>> headers;  // Headers
 };
 
 struct Transfer {
@@ -79,6 +81,7 @@ struct Transfer {
     std::uint64_t downloaded = 0;
     std::uint64_t contentLength = 0;
     bool lengthKnown = false;
+    std::vector<std::pair<std::string, std::string>> responseHeaders;
 };
 
 namespace {
@@ -228,6 +231,12 @@ private:
 
     static void QueueLength(Transfer& t) {
         t.lengthQueued = true;
+        // The final response's headers (a followed redirect's are not asked for), before any
+        // length or chunk, so a handler can judge what the body is of.
+        TransferEvent headers{TransferEvent::Kind::Headers, {}, 0, 0, CURLE_OK, {}};
+        for (curl_header* h = nullptr; (h = curl_easy_nextheader(t.easy, CURLH_HEADER, -1, h));)
+            headers.headers.emplace_back(h->name, h->value);
+        Queue(t, std::move(headers));
         curl_off_t length = -1;
         if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
             t.announced = length;
@@ -340,6 +349,9 @@ void Deliver(const std::shared_ptr<Transfer>& t) {
         std::shared_ptr<DownloadHandler> handler = t->handler;
         const bool listening = handler && !t->refused && !t->aborted;
         switch (e.kind) {
+            case TransferEvent::Kind::Headers:
+                t->responseHeaders = std::move(e.headers);
+                break;
             case TransferEvent::Kind::Length:
                 t->contentLength = e.length;
                 t->lengthKnown = true;
@@ -432,6 +444,17 @@ WebRequest::Result WebRequest::result() const { return transfer_->result; }
 const std::string& WebRequest::error() const { return transfer_->error; }
 long WebRequest::responseCode() const { return transfer_->responseCode; }
 std::uint64_t WebRequest::downloadedBytes() const { return transfer_->downloaded; }
+
+std::string WebRequest::GetResponseHeader(std::string_view name) const {
+    auto same = [&](const std::string& n) {
+        return n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (const auto& [n, v] : transfer_->responseHeaders)
+        if (same(n)) return v;
+    return {};
+}
 
 float WebRequest::downloadProgress() const {
     const detail::Transfer& t = *transfer_;

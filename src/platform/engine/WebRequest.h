@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,9 @@ public:
     // The final response's status; 0 before the headers (and for file URLs).
     long responseCode() const;
     std::uint64_t downloadedBytes() const;
+    // A header of the final response (the name in any case); empty before the headers arrive
+    // and when the response has none. Known by the time the handler hears its first event.
+    std::string GetResponseHeader(std::string_view name) const;
     // 0 to 1 by the announced length; 0 while no length is known, 1 once done.
     float downloadProgress() const;
 

@@ -64,9 +64,9 @@ TEST(DemoCommand, ExitsWithItsSummaryAndLeavesNothingBehind) {
         {"editor", "", "--editor", 0, "demo: ok: boot reached, game-server echo heard, 0 update files applied (up to date)"},
         // Too short a run to hear the server: a failed run says what it missed.
         {"too short", "DEMO_SECONDS=0.01", "", 1,
-         "demo: FAILED: player exit status 0, 0 error line(s), missing: game-server echo guest sign-in hot update"},
+         "demo: FAILED: player exit status 0, 0 error line(s), missing: game-server echo guest sign-in first-run pack hot update"},
         {"bad option", "", "--frames abc", 1,
-         "demo: FAILED: player exit status 2, 0 error line(s), missing: boot game-server echo guest sign-in hot update"},
+         "demo: FAILED: player exit status 2, 0 error line(s), missing: boot game-server echo guest sign-in first-run pack hot update"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,8 @@
 #include "content/BundleManager.h"
 #include "content/ContentBundles.h"
 #include "content/ContentSettings.h"
+#include "content/ZipPackFlow.h"
+#include "core/FileUtils.h"
 #include "core/MD5Helper.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Assets.h"
@@ -169,6 +171,34 @@ TEST_F(BundleTool, FileListAndFileSignAreTheHotUpdatesServerFiles) {
     EXPECT_EQ(Open(P("root/filesign"))->LoadAsset<engine::TextAsset>("filesign")->text(),
               Com::Vossa::Framework::Utils::MD5Helper::GetMd5Hash(listBytes));
     EXPECT_EQ(Open(P("text.sign"))->LoadAsset<engine::TextAsset>("filesign")->text(), "v42");
+}
+
+// The pack unzips to the source with the zip tool, and its fingerprint file is what the pack
+// flows accept: the fingerprint of the pack and its size.
+TEST_F(BundleTool, ZipPackWritesThePackAndTheFingerprintFileThePackFlowsFetch) {
+    Write("pack/lua/a.lua", "print('a')");
+    Write("pack/bundles/deep/b.bytes", std::string(70000, 'b'));
+    struct Case {
+        const char* flags;
+        const char* zip;
+        const char* md5;
+    };
+    for (const Case c : {Case{"", "small_android.zip", "small_androidzip.md5"}, Case{" --whole --tag thai", "android_thai.zip", "androidzip_thai.md5"}}) {
+        const ToolRun r = Tool("zippack " + P("pack") + " " + P("served") + c.flags);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const fs::path zip = root_ / "served/android" / c.zip;
+        const std::string md5 = testsupport::Slurp(root_ / "served/android" / c.md5);
+        const auto parsed = Com::Vossa::Framework::Manager::ZipMd5File::Parse(md5);
+        ASSERT_TRUE(parsed) << md5;
+        EXPECT_EQ(parsed->md5, Com::Vossa::Framework::Utils::FileUtils::CalVerificationStr3(zip.string()));
+        EXPECT_EQ(parsed->size, static_cast<std::int64_t>(fs::file_size(zip)));
+        const fs::path out = root_ / "unzipped" / c.zip;
+        fs::create_directories(out);
+        ASSERT_EQ(std::system(("unzip -qo " + zip.string() + " -d " + out.string()).c_str()), 0);
+        EXPECT_EQ(testsupport::Slurp(out / "lua/a.lua"), "print('a')");
+        EXPECT_EQ(testsupport::Slurp(out / "bundles/deep/b.bytes"), std::string(70000, 'b'));
+    }
+    EXPECT_EQ(Tool("zippack " + P("none") + " " + P("served")).status, 1);
 }
 
 }  // namespace

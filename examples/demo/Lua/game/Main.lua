@@ -1,6 +1,7 @@
 Main = {}
 
 require "game.Net"
+require "game.FirstRun"
 require "game.Update"
 require "game.Payload"
 require "game.OnDemand"
@@ -12,6 +13,7 @@ function Main.Tick(frame)
         print("demo: frame", frame)
     end
     Net.Tick()
+    DemoFirstRun.Tick()
     DemoUpdate.Tick()
     Payload.Run()
     if DemoWidgets then DemoWidgets.Tick(frame) end

@@ -31,6 +31,8 @@ end
 -- Called every frame; checks once the game manager has started.
 function DemoUpdate.Tick()
     if started or not url or url == "" then return end
+    -- The pack's unpack empties the update folder: the hot update goes after it.
+    if not DemoFirstRun.ready then return end
     started = true
     local updates = Com.Vossa.Framework.Manager.UpdateManager.Instance()
     updates.UpdateUri = url
