@@ -89,7 +89,11 @@ protected:
         host::Activity::Current().Reset(device);
         ResetStandIns();
         GameConfig::androidNativeHttp = true;
-        engine::GameObject::Create("PlatformAdapter").AddComponent<PlatformAdapter>();
+        PlatformAdapter* adapter = engine::GameObject::Create("PlatformAdapter").AddComponent<PlatformAdapter>();
+        // Only the adapter's routing is wanted: its wait for the configuration would start the whole
+        // start-up chain two real seconds in, in the middle of a slow run's binds.
+        engine::Engine::Step();
+        adapter->StopAllRoutines();
         Com::Vossa::Framework::Utils::Platform::Init();
         uitest::UiTest::Boot();
         sdk_ = ui_->gameObject().AddComponent<SDKManager>();
