@@ -75,7 +75,10 @@ protected:
                           Quote(std::string(VOSSA_BINARY_DIR) + "/bin/player") + " run " + Quote(app.string()) + " --packed " +
                           Quote(std::string(VOSSA_BINARY_DIR) + "/examples/demo/StreamingAssets") + " --data " +
                           Quote((scratch_.path() / ("data" + std::to_string(++runs_))).string());
-        if (std::find(extra.begin(), extra.end(), "--seconds") == extra.end()) cmd += " --seconds 4";
+        // Taps name frames, so a run that taps counts frames: a slow build still reaches its taps.
+        if (std::find(extra.begin(), extra.end(), "--seconds") == extra.end() &&
+            std::find(extra.begin(), extra.end(), "--frames") == extra.end())
+            cmd += " --seconds 4";
         for (const auto& a : extra) cmd += " " + Quote(a);
         cmd += " >" + Quote(out.string()) + " 2>&1";
         const int raw = std::system(cmd.c_str());
@@ -128,7 +131,7 @@ TEST_F(DemoPlayerTest, BothModesRunCleanAndReachTheirPeers) {
 }
 
 TEST_F(DemoPlayerTest, ATapOnTheModelPlaysItsMotionAndReportsItsEventsInOrder) {
-    const PlayRun run = Play(fs::path(VOSSA_SOURCE_DIR) / "examples/demo", {"--tap", "HaruTouch@40"});
+    const PlayRun run = Play(fs::path(VOSSA_SOURCE_DIR) / "examples/demo", {"--frames", "120", "--tap", "HaruTouch@40"});
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(testsupport::ErrorAndWarningLines(run.log), std::vector<std::string>{}) << run.log;
     std::size_t at = 0;
@@ -145,7 +148,7 @@ TEST_F(DemoPlayerTest, ATapOnTheModelPlaysItsMotionAndReportsItsEventsInOrder) {
 TEST_F(DemoPlayerTest, TapsRegisterAndLogInThroughTheAccountPages) {
     const std::string page = "SDKMain/MountPoint/SDKRegisterPageByEmail(Clone)/";
     const std::vector<std::string> taps = {
-        "--seconds", "6",
+        "--frames", "180",
         "--tap", "SDKMain/main/btnRegister@60",
         "--type", page + "inputEmail=demo@example.com@62",
         "--type", page + "inputPassword=demo-pass-1@64",
