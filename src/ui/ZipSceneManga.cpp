@@ -103,6 +103,16 @@ void ZipSceneMangaCtrl::PlayState(const std::string& state) {
     if (!animator) return;
     for (int i = 0; i < static_cast<int>(mangaPages.size()); ++i)
         if (Page(i) && Page(i)->GetShowAnimationName() == state) ShowTargetPage(i);
+    // A comic under a hidden panel starts its state when it is shown.
+    pendingState_.clear();
+    if (animator->isInitialized()) animator->Play(state);
+    else pendingState_ = state;
+}
+
+void ZipSceneMangaCtrl::OnEnable() {
+    if (pendingState_.empty() || !animator || !animator->isInitialized()) return;
+    const std::string state = std::move(pendingState_);
+    pendingState_.clear();
     animator->Play(state);
 }
 

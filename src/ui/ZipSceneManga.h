@@ -76,6 +76,7 @@ public:
     void OnShowAnimationFinished() {}
 
     void Awake() override;
+    void OnEnable() override;
 
     static void Bind(engine::TypeBuilder<ZipSceneMangaCtrl>& b);
 
@@ -87,4 +88,5 @@ private:
 
     int _recentPage = -1;
     int _maxPage = 0;
+    std::string pendingState_;
 };

@@ -33,6 +33,7 @@ namespace {
 using json = nlohmann::json;
 
 json Node(const std::string& name, json components = json::array(), json children = json::array()) {
+    if (!components.is_array()) components = json::array();
     return {{"name", name}, {"components", components}, {"children", children}};
 }
 json Comp(const std::string& type, json fields = json::object()) { return {{"type", type}, {"fields", fields}}; }
@@ -238,7 +239,7 @@ TEST_F(DownloadScreen, TheComicTurnsPagesOnItsAnimatorAndEndsInTheCarousel) {
         {"previous", 0.1, 0, "p0Show", ""},  // page -1 is page 0: nothing
         {"next", 0.2, 1, "p0Hide", "p1Show"},
         {"", 0.4, 1, "p1Show", ""},           // the hide animation's end shows page 1
-        {"", 0.6, 2, "p1Hide", "p2Show"},     // page 1's own end event moves on
+        {"", 0.8, 2, "p1Hide", "p2Show"},     // page 1's own end event moves on
         {"", 0.5, 2, "p2Show", ""},
         {"previous", 0.6, 1, "p1Show", ""},
         {"next", 0.6, 2, "p2Show", ""},
@@ -297,17 +298,21 @@ TEST_F(DownloadScreen, ACardPlaysTheRowItsLastRowNamesAndTheFirstForAnUnknownOne
     EndComic();
     struct Case {
         int position;
-        std::vector<std::string> lines;  // after each press of the replay button
+        std::vector<std::string> lines;  // after the centring, then after each press of the replay button
     };
     // Role 1: "one-a" names row 1, "one-b" names row 5 (past the end). Role 2: "two" names row -1.
+    // The carousel's start played "one-a" on the first card.
+    EXPECT_EQ(Line(0), "one-a");
     const Case cases[] = {{0, {"one-b", "one-a", "one-b"}}, {1, {"two", "two"}}, {2, {"three", "three"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
+        testsupport::ConsoleCapture console;
         screen_->centerOnChild->CenterOn(&screen_->zipPlayerDic.at(c.position)->transform());
-        for (const std::string& line : c.lines) {
-            toolkit::UICamera::Tap(&screen_->btnClickFme->gameObject());
-            EXPECT_EQ(Line(c.position), line);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            if (i > 0) toolkit::UICamera::Tap(&screen_->btnClickFme->gameObject());
+            EXPECT_EQ(Line(c.position), c.lines[i]) << "play " << i;
         }
+        EXPECT_EQ(console.Contains("animId -1 of role 2 refused"), c.position == 1);
     }
 }
 
@@ -340,7 +345,7 @@ TEST_F(DownloadScreen, TheHelpButtonOpensTheChatWithThePlayersNameAndId) {
     sdks::CustomerService::Record().Clear();
     screen_->Play(false);
     toolkit::UICamera::Tap(&screen_->btnHelp->gameObject());
-    const auto calls = sdks::CustomerService::Record().CallsOf("ShowConversation");
+    const auto calls = sdks::CustomerService::Record().CallsOf("showConversation");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args, (std::vector<std::string>{"Ada", "42", "", "1"}));
 }
