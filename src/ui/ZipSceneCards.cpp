@@ -101,21 +101,11 @@ bool OneZipData::Init() {
     return true;
 }
 
-std::vector<std::string> ZipSceneDataCtrl::rows() const {
-    std::vector<std::string> out;
-    for (const OneZipData& row : dataInfoList) {
-        std::string line;
-        for (std::size_t j = 0; j < row.contentList.size(); ++j) line += (j ? "|" : "") + row.contentList[j];
-        out.push_back(line);
-    }
-    return out;
-}
-
-void ZipSceneDataCtrl::set_rows(const std::vector<std::string>& rows) {
+void ZipSceneDataCtrl::SetRows(const std::vector<std::string>& texts) {
     dataInfoList.clear();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
         OneZipData row;
-        row.contentList = Split(rows[i], '|');
+        row.contentList = Split(texts[i], '|');
         if (!row.Init()) {
             Debugger::LogWarning("ZipSceneDataCtrl: row {0} has {1} cells of 16, left out", i, row.contentList.size());
             continue;
@@ -134,11 +124,7 @@ void ZipSceneDataCtrl::PrintDataInfoList() const {
 }
 
 void ZipSceneDataCtrl::Bind(engine::TypeBuilder<ZipSceneDataCtrl>& b) {
-    b.Base<engine::Component>()
-        .AsComponent()
-        .Property("rows", [](ZipSceneDataCtrl& d) { return d.rows(); }, [](ZipSceneDataCtrl& d, const std::vector<std::string>& r) { d.set_rows(r); })
-        .ReadOnly("dataCnt", [](ZipSceneDataCtrl& d) { return d.dataCnt; })
-        .Method("PrintDataInfoList", &ZipSceneDataCtrl::PrintDataInfoList);
+    b.Base<engine::Component>().AsComponent().HiddenProperty("rows", &ZipSceneDataCtrl::rows);
 }
 
 template <class T>

@@ -56,16 +56,18 @@ public:
     bool Init();
 };
 
-// The card rows, in the template's order. The template gives each row as one text, its 16 cells
-// separated by '|'; a row with fewer cells is left out with a warning.
+// The card rows, in the template's order. The template gives each row as one text of `rows`, its
+// 16 cells separated by '|', filled into dataInfoList when the component wakes; a row with fewer
+// cells is left out with a warning.
 class ZipSceneDataCtrl : public engine::Component {
 public:
     int dataCnt = -1;
     std::vector<OneZipData> dataInfoList;
+    std::vector<std::string> rows;
 
-    std::vector<std::string> rows() const;
-    void set_rows(const std::vector<std::string>& rows);
+    void SetRows(const std::vector<std::string>& texts);
     void PrintDataInfoList() const;
+    void Awake() override { SetRows(rows); }
 
     static void Bind(engine::TypeBuilder<ZipSceneDataCtrl>& b);
 };

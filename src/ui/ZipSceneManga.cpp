@@ -56,9 +56,9 @@ void ZipSceneSingleManga::OnAnimationFinished() {
 void ZipSceneSingleManga::Bind(engine::TypeBuilder<ZipSceneSingleManga>& b) {
     b.Base<engine::Component>()
         .AsComponent()
-        .Property("mangaPrefix", &ZipSceneSingleManga::mangaPrefix)
-        .Property("audios", &ZipSceneSingleManga::audios)
-        .Property("bgmClip", &ZipSceneSingleManga::bgmClip);
+        .HiddenProperty("mangaPrefix", &ZipSceneSingleManga::mangaPrefix)
+        .HiddenProperty("audios", &ZipSceneSingleManga::audios)
+        .HiddenProperty("bgmClip", &ZipSceneSingleManga::bgmClip);
 }
 
 void ZipSceneMangaCtrl::Awake() {
@@ -190,5 +190,5 @@ void ZipSceneMangaCtrl::OnHideAnimationFinished() {
 }
 
 void ZipSceneMangaCtrl::Bind(engine::TypeBuilder<ZipSceneMangaCtrl>& b) {
-    b.Base<engine::Component>().AsComponent().ReadOnly("RecentPage", &ZipSceneMangaCtrl::RecentPage);
+    b.Base<engine::Component>().AsComponent();
 }
