@@ -15,6 +15,7 @@
 #include "platform/toolkit/UICamera.h"
 #include "platform/toolkit/UICenterOnChild.h"
 #include "platform/toolkit/UILabel.h"
+#include "platform/toolkit/UIPanel.h"
 #include "platform/toolkit/UIProgressBar.h"
 #include "platform/toolkit/UISprite.h"
 #include "platform/toolkit/UITexture.h"
@@ -348,6 +349,33 @@ TEST_F(DownloadScreen, TheHelpButtonOpensTheChatWithThePlayersNameAndId) {
     const auto calls = sdks::CustomerService::Record().CallsOf("showConversation");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args, (std::vector<std::string>{"Ada", "42", "", "1"}));
+}
+
+TEST_F(DownloadScreen, PanelsTakeTheScreensDepthAndKeepTheirOwnLastDigit) {
+    auto depth = [&](const char* path) {
+        engine::GameObject* go = path[0] ? screen_->gameObject().FindChild(path) : &screen_->gameObject();
+        return go->GetComponent<toolkit::UIPanel>()->depth();
+    };
+    EXPECT_EQ(depth(""), 103);
+    EXPECT_EQ(depth("ZipGamePanel"), 105);
+    EXPECT_EQ(depth("ZipGamePanel/ZipScrollPanel"), 0) << "the carousel was hidden when the depths were set";
+    screen_->SetDepth(200, &screen_->gameObject());
+    EXPECT_EQ(depth(""), 203);
+    EXPECT_EQ(screen_->cur_depth, 200);
+}
+
+TEST_F(DownloadScreen, PlayingWithoutTheVideoStartsTheComicAgainFromItsFirstPage) {
+    screen_->Play(false);
+    toolkit::UICamera::Tap(&screen_->btnNext->gameObject());
+    engine::Engine::Advance(0.6, 0.05);
+    ASSERT_EQ(Comic().RecentPage(), 1);
+    screen_->PlayNoVideo(false);
+    engine::Engine::Advance(0.1, 0.05);
+    EXPECT_EQ(Comic().RecentPage(), 0);
+    EXPECT_EQ(Comic().animator->currentState(), "p0Show");
+    EXPECT_TRUE(screen_->zipGamePanel->activeSelf());
+    EXPECT_TRUE(Comic().gameObject().FindChild("page0")->activeSelf());
+    EXPECT_FALSE(Comic().gameObject().FindChild("page1")->activeSelf());
 }
 
 }  // namespace
