@@ -21,6 +21,11 @@
 #include "platform/toolkit/UITexture.h"
 #include "support/ConsoleCapture.h"
 #include "support/Files.h"
+#include "support/Peers.h"
+#include "content/BundleUtils.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/BundleFormat.h"
+#include "platform/toolkit/UITools.h"
 #include "core/Util.h"
 #include "ui/AnimatedWidgets.h"
 #include "ui/UILoopScrollView.h"
@@ -51,9 +56,13 @@ json ScreenTree() {
     json comic = Node("ZipPlayerModel_Manga",
                       {Comp("Engine.Animator", {{"states", {"p0Show:1", "p0Hide:0.5", "p1Show:1", "p1Hide:0.5", "p2Show:1", "p2Hide:0.5"}},
                                                 {"events", {"p0Hide@0.45:OnHideAnimationFinished", "p1Hide@0.45:OnHideAnimationFinished",
-                                                            "p2Hide@0.45:OnHideAnimationFinished", "p1Show@0.9:OnAnimationFinished"}}}),
+                                                            "p2Hide@0.45:OnHideAnimationFinished", "p1Show@0.9:OnAnimationFinished",
+                                                            "p0Show@0.1:OnAnimationPlayBGM:ignored", "p0Show@0.2:OnAnimationEventPlayAudio:1",
+                                                            "p0Show@0.3:OnAnimationEventPlayAudio:2", "p0Show@0.4:OnAnimationEventPlayAudio:-1"}}}),
                        Comp("ZipSceneMangaCtrl")},
-                      {Node("page0", {Comp("ZipSceneSingleManga", {{"mangaPrefix", "p0"}})}),
+                      {Node("page0", {Comp("ZipSceneSingleManga", {{"mangaPrefix", "p0"},
+                                                                   {"audios", {"common/Audios/voice_a.wav", "common/Audios/voice_b.wav"}},
+                                                                   {"bgmClip", "common/Audios/page_bgm.wav"}})}),
                        Node("page1", {Comp("ZipSceneSingleManga", {{"mangaPrefix", "p1"}})}),
                        Node("page2", {Comp("ZipSceneSingleManga", {{"mangaPrefix", "p2"}})}),
                        Node("lblMangaTip", {Comp("UILabel")})});
@@ -95,6 +104,7 @@ public:
         UiTest::SetUp();
         testsupport::Put(appFolder_ / "StreamingAssets/common/video/WelcomeWhenZip.mp4", testsupport::Mp4(3));
         WriteAppFile("Resources/Prefabs/ZipCard.prefab", CardTree().dump());
+        for (const char* clip : {"common/Audios/voice_a.wav", "common/Audios/voice_b.wav", "common/Audios/page_bgm.wav"}) AddClip(clip);
         Boot();
         Host().DoString(R"LUA(
 GlobalString = {update_downloadzip_tips = "{0} MB left at {1} MB/s", update_unzip_tips = "unpacking {0}%",
@@ -109,6 +119,15 @@ function ScreenAdaptRemoveCustom() LOG[#LOG + 1] = "uncover" end
     void TearDown() override {
         ZipSceneCtrl::isHideVideo = true;
         UiTest::TearDown();
+    }
+    // A short real WAVE file as the bundle of its resource name.
+    void AddClip(const std::string& name) {
+        const std::string file = (root_ / "clip.wav").string();
+        testsupport::RunCommand(std::string(testsupport::Python()) + " " + testsupport::PeerScript("make_wav.py") + " " + file + " 8000 1 1 8000");  // one second
+        const std::string bundle = engine::bundle::Lower(Com::Vossa::Framework::Utils::BundleUtils::ResPath(name));
+        testsupport::Put(appFolder_ / "StreamingAssets" / bundle,
+                         engine::bundle::Write({{bundle.substr(bundle.find_last_of('/') + 1), engine::AssetKind::AudioClip, testsupport::SlurpBytes(file)}}));
+        bundles_.push_back({bundle, {}});
     }
     ZipSceneCtrl* Make() {
         engine::GameObject& go = engine::BuildObjectTree(ScreenTree(), engine::GameObject::Find("GUI"));
@@ -376,6 +395,19 @@ TEST_F(DownloadScreen, PlayingWithoutTheVideoStartsTheComicAgainFromItsFirstPage
     EXPECT_TRUE(screen_->zipGamePanel->activeSelf());
     EXPECT_TRUE(Comic().gameObject().FindChild("page0")->activeSelf());
     EXPECT_FALSE(Comic().gameObject().FindChild("page1")->activeSelf());
+}
+
+TEST_F(DownloadScreen, APagesEventsPlayItsMusicAndOnlyTheClipsItHas) {
+    toolkit::UISoundPlayer::Instance().Clear();
+    screen_->Play(false);
+    engine::Engine::Advance(0.6, 0.05);
+    auto* page = Comic().gameObject().FindChild("page0")->GetComponent<ZipSceneSingleManga>();
+    EXPECT_TRUE(page->adSrc()->isPlaying());
+    EXPECT_FLOAT_EQ(page->adSrc()->volume, 0.7f);
+    EXPECT_EQ(page->adSrc()->clip()->name(), "page_bgm.wav");
+    const auto& plays = toolkit::UISoundPlayer::Instance().plays();
+    ASSERT_EQ(plays.size(), 1u) << "index 2 is past the clips and -1 before them";
+    EXPECT_EQ(plays[0].clip, "voice_b.wav");
 }
 
 }  // namespace
