@@ -17,6 +17,9 @@
 #include "platform/toolkit/UILabel.h"
 #include "platform/toolkit/UIPanel.h"
 #include "platform/toolkit/UIProgressBar.h"
+#include "platform/toolkit/UIRoot.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Transform.h"
 #include "platform/toolkit/UISprite.h"
 #include "platform/toolkit/UITexture.h"
 #include "support/ConsoleCapture.h"
@@ -408,6 +411,29 @@ TEST_F(DownloadScreen, APagesEventsPlayItsMusicAndOnlyTheClipsItHas) {
     const auto& plays = toolkit::UISoundPlayer::Instance().plays();
     ASSERT_EQ(plays.size(), 1u) << "index 2 is past the clips and -1 before them";
     EXPECT_EQ(plays[0].clip, "voice_b.wav");
+}
+
+TEST_F(DownloadScreen, OnTallScreensTheCameraMovesByHalfTheExtraHeightAndTheOldBackgroundGrows) {
+    toolkit::UIRoot* root = toolkit::UIRoot::list().front();
+    root->manualWidth = 750;
+    root->manualHeight = 1334;
+    engine::Transform& camera = ui_->UICamera()->transform();
+    struct Case {
+        int width, height;
+        bool enabled;
+        float y, background;
+    };
+    // 1080 × 2400: (2400 / 1080 · 750 − 1334) / 2 = 166.33; the screen is 1.25 times the target's height.
+    for (const Case c : {Case{1080, 1920, true, -5, 1}, Case{1080, 2400, true, 166.333f, 1.25f}, Case{1080, 2400, false, 0, 1.25f}}) {
+        SCOPED_TRACE(std::to_string(c.height) + (c.enabled ? " on" : " off"));
+        engine::Screen::SetResolution(c.width, c.height);
+        camera.localPosition = {0, -5, 0};
+        screen_->texBg->localScale = {1, 1, 1};
+        screen_->Init();
+        screen_->SetCameraAdaptOffset(c.enabled);
+        EXPECT_NEAR(camera.localPosition.y, c.y, 0.01);
+        EXPECT_NEAR(screen_->texBg->localScale.x, c.background, 0.001);
+    }
 }
 
 }  // namespace
