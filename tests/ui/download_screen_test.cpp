@@ -31,6 +31,8 @@
 #include "platform/toolkit/UITools.h"
 #include "core/Util.h"
 #include "ui/AnimatedWidgets.h"
+#include "platform/engine/Texture.h"
+#include "ui/MusicManager.h"
 #include "ui/UILoopScrollView.h"
 #include "ui/VideoPlayerCtrl.h"
 #include "ui/ZipSceneCards.h"
@@ -50,8 +52,8 @@ json Comp(const std::string& type, json fields = json::object()) { return {{"typ
 // role|animId|name|intro|picture|size and place|eye frames|eye place|eye timing|voice|line|hand...|mouth...
 std::string Row(int role, int animId, const std::string& line, const std::string& hand = "") {
     const std::string r = std::to_string(role);
-    return r + "|" + std::to_string(animId) + "|Name" + r + "|Intro" + r + "|i6/pic" + r + "|300#400#10#20|eye1#eye2|1#2|0.2#1#3#5|common/Audios/v" + r +
-           ".wav|" + line + "|" + hand + (hand.empty() ? "||||" : "|50#60#1#2|m1#m2|3#4|0.1#2#1#1");
+    return r + "|" + std::to_string(animId) + "|Name" + r + "|Intro" + r + "|i6/pic" + r + "|300#400#10#20|eye1#eye2|1#2|0.2#-1#3#5|common/Audios/v" + r +
+           ".wav|" + line + "|" + hand + (hand.empty() ? "||||" : "|50#60#1#2|m1#m2|3#4|0.1#-1#1#1");
 }
 
 json ScreenTree() {
@@ -107,8 +109,13 @@ public:
         UiTest::SetUp();
         testsupport::Put(appFolder_ / "StreamingAssets/common/video/WelcomeWhenZip.mp4", testsupport::Mp4(3));
         WriteAppFile("Resources/Prefabs/ZipCard.prefab", CardTree().dump());
-        for (const char* clip : {"common/Audios/voice_a.wav", "common/Audios/voice_b.wav", "common/Audios/page_bgm.wav"}) AddClip(clip);
+        for (const char* clip : {"common/Audios/voice_a.wav", "common/Audios/voice_b.wav", "common/Audios/page_bgm.wav", "common/Audios/v3.wav"})
+            AddClip(clip);
+        for (const char* frame : {"m1", "m2"}) AddAsset(frame, engine::AssetKind::Texture, engine::Texture2D(4, 4).EncodeToPNG());
         Boot();
+        engine::GameObject& gm = *engine::GameObject::Find("GameManager");
+        gm.AddComponent<engine::AudioSource>();
+        gm.AddComponent<Com::Vossa::Framework::Manager::MusicManager>()->Init();
         Host().DoString(R"LUA(
 GlobalString = {update_downloadzip_tips = "{0} MB left at {1} MB/s", update_unzip_tips = "unpacking {0}%",
                 update_manga_tips = "a short comic"}
@@ -127,9 +134,11 @@ function ScreenAdaptRemoveCustom() LOG[#LOG + 1] = "uncover" end
     void AddClip(const std::string& name) {
         const std::string file = (root_ / "clip.wav").string();
         testsupport::RunCommand(std::string(testsupport::Python()) + " " + testsupport::PeerScript("make_wav.py") + " " + file + " 8000 1 1 8000");  // one second
+        AddAsset(name, engine::AssetKind::AudioClip, testsupport::SlurpBytes(file));
+    }
+    void AddAsset(const std::string& name, engine::AssetKind kind, const std::vector<std::uint8_t>& bytes) {
         const std::string bundle = engine::bundle::Lower(Com::Vossa::Framework::Utils::BundleUtils::ResPath(name));
-        testsupport::Put(appFolder_ / "StreamingAssets" / bundle,
-                         engine::bundle::Write({{bundle.substr(bundle.find_last_of('/') + 1), engine::AssetKind::AudioClip, testsupport::SlurpBytes(file)}}));
+        testsupport::Put(appFolder_ / "StreamingAssets" / bundle, engine::bundle::Write({{bundle.substr(bundle.find_last_of('/') + 1), kind, bytes}}));
         bundles_.push_back({bundle, {}});
     }
     ZipSceneCtrl* Make() {
@@ -434,6 +443,26 @@ TEST_F(DownloadScreen, OnTallScreensTheCameraMovesByHalfTheExtraHeightAndTheOldB
         EXPECT_NEAR(camera.localPosition.y, c.y, 0.01);
         EXPECT_NEAR(screen_->texBg->localScale.x, c.background, 0.001);
     }
+}
+
+TEST_F(DownloadScreen, ACardsMouthMovesForTheLengthOfItsVoice) {
+    screen_->Play(false);
+    EndComic();
+    ZipPlayerCtrl& three = *screen_->zipPlayerDic.at(2);  // role 3: a one-second voice, two mouth frames
+    screen_->centerOnChild->CenterOn(&three.transform());
+    engine::Engine::Advance(0.5, 0.05);
+    EXPECT_TRUE(three.saMouth()->isPlaying);
+    EXPECT_TRUE(three.adSrc()->isPlaying());
+    engine::Engine::Advance(0.7, 0.05);
+    EXPECT_FALSE(three.saMouth()->isPlaying);
+    EXPECT_TRUE(three.sa()->isPlaying) << "the eyes go on";
+
+    // Hidden, the card keeps its mouth as it is.
+    screen_->centerOnChild->CenterOn(&three.transform());
+    engine::Engine::Advance(0.2, 0.05);
+    three.gameObject().SetActive(false);
+    three.StopMouth();
+    EXPECT_TRUE(three.saMouth()->isPlaying);
 }
 
 }  // namespace
