@@ -244,9 +244,7 @@ void ZipPlayerCtrl::SetPicture(toolkit::UITexture* widget, const std::string& pa
         return;
     }
     ResManager* res = ManagerLookup::Find<ResManager>();
-    auto* material = dynamic_cast<engine::Material*>(res ? res->LoadAsset(path) : nullptr);
-    widget->set_material(material);
-    if (!material) return;
+    widget->set_material(dynamic_cast<engine::Material*>(res ? res->LoadAsset(path) : nullptr));
     widget->transform().localPosition = {x, y, 0};
     widget->SetDimensions(static_cast<int>(width), static_cast<int>(height));
 }

@@ -128,6 +128,7 @@ function ScreenAdaptRemoveCustom() LOG[#LOG + 1] = "uncover" end
     }
     void TearDown() override {
         ZipSceneCtrl::isHideVideo = true;
+        toolkit::UISoundPlayer::Instance().Clear();  // process-wide: the next suite counts its own plays
         UiTest::TearDown();
     }
     // A short real WAVE file as the bundle of its resource name.
