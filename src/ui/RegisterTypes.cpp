@@ -18,7 +18,10 @@
 #include "ui/UIManager.h"
 #include "ui/model/LAppModelProxy.h"
 #include "ui/VideoManager.h"
+#include "ui/VideoPlayerCtrl.h"
+#include "ui/ZipSceneCards.h"
 #include "ui/ZipSceneCtrl.h"
+#include "ui/ZipSceneManga.h"
 
 namespace Com::Vossa::Framework::UI {
 
@@ -67,6 +70,11 @@ void RegisterTypes() {
         Register<::LAppModelProxy>("LAppModelProxy");
         Register<::Live2dStatic>("Live2dStatic");
         Register<::L2DColorConvertUtil>("L2DColorConvertUtil");
+        Register<::VideoPlayerCtrl>("VideoPlayerCtrl");
+        Register<::ZipSceneDataCtrl>("ZipSceneDataCtrl");
+        Register<::ZipPlayerCtrl>("ZipPlayerCtrl");
+        Register<::ZipSceneSingleManga>("ZipSceneSingleManga");
+        Register<::ZipSceneMangaCtrl>("ZipSceneMangaCtrl");
         Register<::ZipSceneCtrl>("ZipSceneCtrl");
 #if VOSSA_DEVELOPER_PANELS
         Register<::TestDownload>("TestDownload");

@@ -263,4 +263,30 @@ TEST_F(GameManagerSettings, TheSceneSetsTheSdkSecretsAndTheScriptsNeverSeeThem) 
     EXPECT_EQ(gm->attributionSecretId, 7);
 }
 
+TEST_F(GameManagerApp, TheDownloadScreenComesFromTheTemplateOfTheLanguageUnderGui) {
+    const std::string tree = R"({"name": "Screen", "transform": {"scale": [2, 2, 2]}, "components": [{"type": "ZipSceneCtrl"}],
+        "children": [{"name": "ZipGamePanel", "children": [{"name": "ZipPlayerModel_Manga",
+            "children": [{"name": "lblMangaTip", "components": [{"type": "UILabel"}]}]}]}]})";
+    WriteAppFile("Resources/Prefabs/ZipSceneCtrl.prefab", tree);
+    WriteAppFile("Resources/Prefabs/ZipSceneCtrl_thai.prefab", tree);
+    Host().DoString("GlobalString.update_manga_tips = 'comic'; GlobalString.update_manga_tips_thai = 'comic (thai)'");
+    struct Case {
+        GameManager::LanguageType language;
+        const char* tip;
+    };
+    for (const Case c : {Case{GameManager::LanguageType::English, "comic"}, Case{GameManager::LanguageType::Thailand, "comic (thai)"}}) {
+        SCOPED_TRACE(c.tip);
+        game_->lanType = c.language;
+        engine::Component* screen = Com::Vossa::Framework::ZipPackUi::Get().CreateUpdateZipPanel();
+        ASSERT_NE(screen, nullptr);
+        engine::GameObject& go = screen->gameObject();
+        EXPECT_EQ(go.name(), "ZipSceneCtrl");
+        EXPECT_EQ(go.transform().parent(), &engine::GameObject::Find("GUI")->transform());
+        EXPECT_FLOAT_EQ(go.transform().localScale.x, 1);
+        EXPECT_EQ(go.FindChild("ZipGamePanel/ZipPlayerModel_Manga/lblMangaTip")->GetComponent<toolkit::UILabel>()->text(), c.tip);
+        engine::Destroy(go);
+        engine::Engine::Step();
+    }
+}
+
 }  // namespace

@@ -86,4 +86,17 @@ private:
     std::filesystem::path path_;
 };
 
+// The smallest MP4 file the video player stand-in reads: an "ftyp" box and a "moov" box holding a
+// version 0 movie header of that many seconds at a time scale of 1000.
+inline std::string Mp4(double seconds) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    std::string mvhd = be32(0) + be32(0) + be32(0) + be32(1000) + be32(static_cast<std::uint32_t>(seconds * 1000 + 0.5));
+    mvhd += std::string(80, '\0');
+    const std::string mvhdBox = be32(static_cast<std::uint32_t>(8 + mvhd.size())) + "mvhd" + mvhd;
+    const std::string moov = be32(static_cast<std::uint32_t>(8 + mvhdBox.size())) + "moov" + mvhdBox;
+    return be32(16) + "ftypisom" + be32(0x200) + moov;
+}
+
 }  // namespace testsupport

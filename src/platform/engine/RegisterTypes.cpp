@@ -18,6 +18,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/Texture.h"
+#include "platform/engine/VideoPlayer.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/TypeBuilder.h"
 
@@ -32,6 +33,7 @@ void RegisterTypes() {
         Register<TextAsset>("Engine.TextAsset");
         Register<Prefab>("Engine.Prefab");
         Register<Texture2D>("Engine.Texture2D");
+        Register<RenderTexture>("Engine.RenderTexture");
         Register<Sprite>("Engine.Sprite");
         Register<Shader>("Engine.Shader");
         Register<ShaderVariantCollection>("Engine.ShaderVariantCollection");
@@ -48,6 +50,8 @@ void RegisterTypes() {
         Register<SpriteRenderer>("Engine.SpriteRenderer");
         Register<Material>("Engine.Material");
         Register<Camera>("Engine.Camera");
+        Register<VideoClip>("Engine.VideoClip");
+        Register<VideoPlayer>("Engine.VideoPlayer");
         Register<MeshFilter>("Engine.MeshFilter");
         Register<MeshCollider>("Engine.MeshCollider");
         Register<Renderer>("Engine.Renderer");

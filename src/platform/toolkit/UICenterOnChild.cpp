@@ -135,9 +135,11 @@ void UICenterOnChild::CenterOn(engine::Transform* target) {
     offset.z = 0;
     SpringPanel* spring = SpringPanel::Begin(panel->gameObject(), panelTrans.localPosition - offset, springStrength);
     spring->onFinished.Set([this] { onFinished(); });
+    onCenter(&target->gameObject());
 }
 
 void UICenterOnChild::Bind(engine::TypeBuilder<UICenterOnChild>& b) {
+    BindDelegate(b, "onCenter", &UICenterOnChild::onCenter);
     b.Base<engine::Component>()
         .AsComponent()
         .Property("springStrength", &UICenterOnChild::springStrength)

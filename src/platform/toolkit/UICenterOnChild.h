@@ -38,6 +38,8 @@ public:
     float nextPageThreshold = 0;
     engine::Ref<engine::Transform> PanelCenter;
     EventDelegate onFinished;
+    // Runs with the child each centring springs to, when the spring starts.
+    Delegate<engine::GameObject*> onCenter;
     bool drag = false;
     bool once = false;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ToolkitTest.h"
 #include "platform/engine/Engine.h"
@@ -107,6 +108,23 @@ TEST_F(CenterTest, ADragPastTheThresholdPagesThroughTheSortedGridAndStopsAtItsEn
         EXPECT_STREQ(center_->centeredObject()->name().c_str(), c.centred) << "drag " << c.drag << " from " << from->name();
         Settle();
     }
+}
+
+TEST_F(CenterTest, EachCentringReportsTheChildItSpringsTo) {
+    std::vector<std::string> centred;
+    center_->onCenter.Add([&](engine::GameObject* go) { centred.push_back(go->name()); });
+    engine::Engine::Step();
+    Settle();
+    ASSERT_FALSE(centred.empty());
+    EXPECT_EQ(centred.back(), "0");
+    center_->CenterOn(&content_->FindChild("3")->transform());
+    EXPECT_EQ(centred.back(), "3");
+    Settle();
+    scroll_->onDragStarted();
+    scroll_->MoveRelative({140, 0, 0});  // from "3" back towards "2"
+    scroll_->onDragFinished();
+    engine::Engine::Step();
+    EXPECT_EQ(centred.back(), "2");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@ Main = {}
 
 require "game.Net"
 require "game.FirstRun"
+require "game.DownloadScreen"
 require "game.Update"
 require "game.Payload"
 require "game.OnDemand"
