@@ -4,16 +4,22 @@
 // pair that nothing trusts. Started and ended by its pid through the shared launcher.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "account/SDKConfig.h"
 #include "core/GameConfig.h"
 #include "platform/host/Activity.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/host/HttpPlugin.h"
+#include "support/ConsoleCapture.h"
 #include "support/HttpPeer.h"
 #include "support/Peers.h"
 
@@ -99,5 +105,22 @@ private:
     int port_ = 0;
     int controlPort_ = 0;
 };
+
+
+// The canary scan: the service's marker (carried by every secret of a run) in no console line and
+// in no file of the data folder, preferences saved first.
+inline void ScanForTheMarker(const testsupport::ConsoleCapture& console, const std::string& marker) {
+    for (const std::string& line : console.Texts()) EXPECT_EQ(line.find(marker), std::string::npos) << line;
+    ASSERT_TRUE(engine::PlayerPrefs::Save());
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(engine::Application::persistentDataPath())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find(marker), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(files, 0u);
+}
 
 }  // namespace accounttest

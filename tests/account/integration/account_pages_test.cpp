@@ -81,19 +81,7 @@ protected:
     }
 
     // The canary: the marker nowhere in the console, the preferences or the data folder.
-    void ScanForTheMarker(const testsupport::ConsoleCapture& console) {
-        for (const std::string& line : console.Texts()) EXPECT_EQ(line.find(kMarker), std::string::npos) << line;
-        ASSERT_TRUE(engine::PlayerPrefs::Save());
-        size_t files = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(engine::Application::persistentDataPath())) {
-            if (!entry.is_regular_file()) continue;
-            ++files;
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(text.find(kMarker), std::string::npos) << entry.path();
-        }
-        EXPECT_GT(files, 0u);
-    }
+    void ScanForTheMarker(const testsupport::ConsoleCapture& console) { accounttest::ScanForTheMarker(console, kMarker); }
 
     std::unique_ptr<AccountServicePeer> peer_;
     SDK* sdk_ = nullptr;

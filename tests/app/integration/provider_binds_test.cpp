@@ -48,20 +48,7 @@ Outcome Signed(const std::string& id, const std::string& name) {
     return o;
 }
 
-// The canary scan: no provider token in the console or in any file of the data folder.
-void CanaryScan(const ConsoleCapture& console) {
-    engine::PlayerPrefs::Save();
-    for (const auto& line : console.Texts()) EXPECT_EQ(line.find(kMarker), std::string::npos) << line;
-    size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(engine::Application::persistentDataPath())) {
-        if (!entry.is_regular_file()) continue;
-        ++files;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(text.find(kMarker), std::string::npos) << entry.path();
-    }
-    EXPECT_GT(files, 0u);
-}
+void CanaryScan(const ConsoleCapture& console) { accounttest::ScanForTheMarker(console, kMarker); }
 
 void ResetStandIns() {
     sdks::Facebook::Reset();
